@@ -1,0 +1,54 @@
+#include "documents/FileIO.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace quillet {
+
+namespace {
+QString describe(const QString &path, const QString &reason)
+{
+    return path + QStringLiteral(": ") + reason;
+}
+} // namespace
+
+ReadResult readWholeFile(const QString &path)
+{
+    ReadResult result;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.error = describe(path, file.errorString());
+        return result;
+    }
+    result.data = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        result.error = describe(path, file.errorString());
+        result.data.clear();
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+WriteResult writeFileAtomic(const QString &path, const QByteArray &data)
+{
+    WriteResult result;
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        result.error = describe(path, file.errorString());
+        return result;
+    }
+    if (file.write(data) != data.size()) {
+        result.error = describe(path, file.errorString());
+        file.cancelWriting();
+        return result;
+    }
+    if (!file.commit()) {
+        result.error = describe(path, file.errorString());
+        return result;
+    }
+    result.ok = true;
+    return result;
+}
+
+} // namespace quillet

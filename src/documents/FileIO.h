@@ -1,0 +1,28 @@
+// Whole-file reads and atomic whole-file writes, with the reason when they fail.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+namespace quillet {
+
+struct ReadResult
+{
+    bool ok = false;
+    QByteArray data;
+    QString error; // "<path>: <reason>" when !ok
+};
+
+struct WriteResult
+{
+    bool ok = false;
+    QString error; // "<path>: <reason>" when !ok
+};
+
+ReadResult readWholeFile(const QString &path);
+
+// Writes through a temporary file beside the target and renames it over the target, so a crash
+// or a full disk leaves either the old file or the new one, never half of either.
+WriteResult writeFileAtomic(const QString &path, const QByteArray &data);
+
+} // namespace quillet
