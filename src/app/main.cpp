@@ -1,6 +1,41 @@
+// Quillet's entry point: a batch conversion needs no display, everything else needs the window.
+#include "config/ProgramFolder.h"
+#include "platform/RealPlatform.h"
+#include "shell/AppState.h"
+#include "shell/BatchConversion.h"
+#include "shell/ui/Form1.h"
+#include "shell/ui/Startup.h"
+
 #include <QApplication>
+
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const QString commandLine = quillet::commandLineText(arguments);
+
+    // Decided before any QApplication exists, so it runs where there is no display at all.
+    if (const auto request = quillet::conversionRequest(commandLine)) {
+        const quillet::ConversionResult result = quillet::ConvertFromCommandLine(*request);
+        if (result.exitCode != 0)
+            std::fprintf(stderr, "quillet: %s\n", qUtf8Printable(result.error));
+        return result.exitCode;
+    }
+
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName(QStringLiteral("Quillet"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    quillet::platform::RealPlatform real;
+    quillet::AppState state;
+    const QString folder = quillet::programFolder(QCoreApplication::applicationDirPath());
+
+    std::unique_ptr<quillet::Form1> form = quillet::startQuillet(state, real.platform(), folder, commandLine);
+    if (!form)
+        return 0;
+    QObject::connect(form.get(), &quillet::Form1::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    return app.exec();
 }

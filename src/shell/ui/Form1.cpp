@@ -1,0 +1,410 @@
+#include "shell/ui/Form1.h"
+
+#include "documents/ui/RichTextBox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cmath>
+
+namespace quillet {
+
+namespace {
+
+constexpr int HotkeyId = 95;
+constexpr int ModWin = 8;
+constexpr float Frame1Width = 4392;
+constexpr float Frame1Height = 255;
+
+// "r-g-b" in decimal; anything unreadable counts as 0.
+QColor colorFromText(const QString &text)
+{
+    const QStringList parts = text.split(u'-');
+    auto part = [&](int i) { return i < parts.size() ? std::clamp(parts.at(i).trimmed().toInt(), 0, 255) : 0; };
+    return QColor(part(0), part(1), part(2));
+}
+
+void setBackground(QWidget *widget, const QColor &background, const QColor &text)
+{
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    widget->setPalette(palette);
+    widget->setAutoFillBackground(true);
+}
+
+} // namespace
+
+Form1::Form1(AppState &state, platform::Platform &platform, const QString &programFolder, QWidget *parent)
+    : QWidget(parent)
+    , m_state(state)
+    , m_platform(platform)
+    , m_configStore(programFolder)
+{
+    // The description's design caption; the window has no title bar, so nobody reads it.
+    setWindowTitle(QStringLiteral("Scriva"));
+    createControls();
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls()
+{
+    Text1 = new QLineEdit(QStringLiteral("Text1"), this);
+    Text1->hide();
+    connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+
+    TimerQuit = new QTimer(this);
+    TimerQuit->setInterval(100);
+    connect(TimerQuit, &QTimer::timeout, this, [this] { TimerQuit_Timer(); });
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(200);
+    connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
+    Timer2 = new QTimer(this);
+    Timer2->setInterval(60000);
+
+    rtfData = new RichTextBox(this);
+
+    for (int i = 0; i < MaxTabs; ++i) {
+        Label3[i] = new QLabel(QStringLiteral("Label3"), this);
+        Label3[i]->hide();
+    }
+    Label1 = new QLabel(QStringLiteral("label1"), this);
+    Label1->setToolTip(QStringLiteral("Configure"));
+    Label2 = new QLabel(QStringLiteral("QUIT (delete cfg manually)"), this);
+    Label2->setToolTip(QStringLiteral("Exit"));
+    Label4 = new QLabel(QStringLiteral("Label4"), this);
+
+    Frame1 = new QFrame(this);
+    Frame1->setToolTip(QStringLiteral("RClick go to bottom, LClick top, shift Lclick undo"));
+    auto *row = new QHBoxLayout(Frame1);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(0);
+    auto makeButton = [&](const QString &caption, const QString &tip) {
+        auto *button = new QPushButton(caption, Frame1);
+        button->setToolTip(tip);
+        button->setFocusPolicy(Qt::NoFocus);
+        row->addWidget(button);
+        return button;
+    };
+    mCutFrame = makeButton(QStringLiteral("X"), QStringLiteral("Cut (Ctrl+x)"));
+    mPasteFrame = makeButton(QStringLiteral("P"), QStringLiteral("Paste (Ctrl+v)"));
+    mCopyFrame = makeButton(QStringLiteral("C"), QStringLiteral("Copy (ctrl+c)"));
+    // mBullet, Jright, Jmiddle, Jleft, mTable, myFontBigger, MyFontSmaller, myColorSelector,
+    // MyFontSelector, myStrike, myUnderline, myItalic, myBold
+    const QString captions[13] = { QString(QChar(183)), QStringLiteral("R"), QStringLiteral("M"),
+                                   QStringLiteral("L"), QStringLiteral("T"), QStringLiteral(">"),
+                                   QStringLiteral("<"), QStringLiteral("C"), QStringLiteral("F"),
+                                   QStringLiteral("S"), QStringLiteral("U"), QStringLiteral("I"),
+                                   QStringLiteral("B") };
+    for (int i = 0; i < 13; ++i) {
+        formattingButtons[i] = makeButton(captions[i], QString());
+        formattingButtons[i]->hide();
+    }
+
+    Command1 = new QPushButton(QStringLiteral("Command1"), this);
+    // Off the visible area: it exists to hold the keyboard focus while only the strip shows.
+    Command1->setGeometry(-100, -100, 10, 10);
+}
+
+void Form1::Form_Load()
+{
+    m_state.ClosingFlag = QStringLiteral("False");
+    GetWorkArea();
+    m_frame1Width = Frame1Width;
+    setBackground(this, Qt::black, Qt::black);
+
+    Label1->setText(QString());
+    for (QLabel *label : Label3) {
+        label->setText(QString());
+        label->setAcceptDrops(true);
+    }
+    const QColor windowText = palette().color(QPalette::WindowText);
+    setBackground(Label2, windowText, palette().color(QPalette::Window));
+    setBackground(Label1, windowText, windowText);
+    placeControl(Label1, { 0, 0, 100, 100 });
+
+    m_state.HotkeyRegistered = false;
+    LoadConfig();
+
+    if (m_state.Settings.WrapLines)
+        rtfData->setRightMargin(300000);
+}
+
+void Form1::showStrip()
+{
+    m_platform.windows.makeStrip(this);
+    show();
+    m_platform.windows.setTopmost(this, true);
+    Form_Activate();
+}
+
+void Form1::GetWorkArea()
+{
+    const QRect area = m_platform.desktop.workAreaPixels();
+    const double tppX = m_platform.desktop.twipsPerPixelX();
+    const double tppY = m_platform.desktop.twipsPerPixelY();
+    m_state.WorkLeft = qRound(area.left() * tppX);
+    m_state.WorkTop = qRound(area.top() * tppY);
+    m_state.WorkWidth = qRound(area.width() * tppX);
+    m_state.WorkHeight = qRound(area.height() * tppY);
+}
+
+LayoutInput Form1::layoutInput() const
+{
+    LayoutInput in;
+    in.workWidth = m_state.WorkWidth;
+    in.workHeight = m_state.WorkHeight;
+    in.lineSize = m_state.Settings.LineSize;
+    in.coverage = m_state.Settings.ScreenCoverage;
+    in.position = m_state.Settings.Position;
+    in.visibleTabCount = m_state.VisibleTabCount;
+    in.lastTabIndex = m_state.LastTabIndex;
+    for (int i = 0; i < MaxTabs; ++i)
+        in.visible[i] = m_state.TabEntry[i].Visible;
+    return in;
+}
+
+void Form1::LoadConfig()
+{
+    GetWorkArea();
+    const ConfigLoadReport report = m_configStore.load(m_state, rtfData->Text());
+    applyTabLabels();
+    if (report.openConfigDialog && m_openConfigDialog)
+        m_openConfigDialog();
+    if (report.layoutReached)
+        applyLayout();
+    if (report.hotkeyReached)
+        registerHotkey();
+
+    // What the editor held is not saved here: the loader always leaves an empty editor.
+    rtfData->setText(QString());
+    m_state.CurrentTab = -1;
+    m_state.TextChanged = false;
+
+    if (report.failed)
+        showMessage(report.message);
+}
+
+void Form1::applyTabLabels()
+{
+    const int last = std::min<int>(m_state.LastTabIndex, MaxTabs - 1);
+    for (int i = 0; i <= last; ++i) {
+        const TabEntry &tab = m_state.TabEntry[i];
+        Label3[i]->setText(tab.Description);
+        Label3[i]->setToolTip(tab.Description);
+        // Caption and background in one colour: a plain bar whose description is the tool tip.
+        const QColor color = colorFromText(tab.BackColor);
+        setBackground(Label3[i], color, color);
+    }
+    // Slots above the list keep nothing a user could press: a stale coloured line is a trap.
+    for (int i = last + 1; i < MaxTabs; ++i) {
+        Label3[i]->hide();
+        Label3[i]->setEnabled(false);
+    }
+}
+
+void Form1::applyLayout()
+{
+    m_layout = layoutForPosition(layoutInput());
+    placeWindow(m_layout.window);
+    for (int i = 0; i < MaxTabs; ++i) {
+        const TabSlot &slot = m_layout.tabs[i];
+        if (slot.placement == TabPlacement::Placed) {
+            placeControl(Label3[i], slot.rect);
+            Label3[i]->setEnabled(true);
+            Label3[i]->show();
+        } else if (slot.placement == TabPlacement::Hidden) {
+            Label3[i]->hide();
+            Label3[i]->setEnabled(false);
+        }
+    }
+    placeControl(Label1, m_layout.label1);
+    placeControl(Label2, m_layout.label2);
+    placeControl(Label4, m_layout.label4);
+    placeControl(rtfData, m_layout.editor);
+    placeControl(Frame1, { m_layout.label4.width - m_frame1Width - 300, m_layout.frame1Top, m_frame1Width,
+                           Frame1Height });
+    Label1->show();
+    Label2->show();
+    Label4->show();
+    Frame1->show();
+    rtfData->show();
+    // On the right and bottom edges the tab lines reach into the grown window; the editor and its
+    // bar lie over them.
+    rtfData->raise();
+    Label4->raise();
+    Frame1->raise();
+}
+
+void Form1::registerHotkey()
+{
+    const QString key = m_state.Settings.Hotkey;
+    if (key.isEmpty() || m_state.HotkeyRegistered)
+        return;
+    if (!m_platform.hotkey.registerHotkey(HotkeyId, key.at(0)))
+        showMessage(QStringLiteral("Hotkey (windows-") + key + QStringLiteral(") already taken by another application"));
+    connect(&m_platform.hotkey, &platform::GlobalHotkey::activated, this, [this](int id, int modifiers, int keyCode) {
+        const QString key = m_state.Settings.Hotkey;
+        if (id != HotkeyId || modifiers != ModWin || key.isEmpty() || keyCode != key.at(0).unicode())
+            return;
+        if (!m_state.EditorShown)
+            EditorShow();
+        m_platform.windows.forceForeground(this);
+        rtfData->setFocus();
+    });
+    m_state.HotkeyRegistered = true;
+}
+
+void Form1::SaveConfig()
+{
+    // The verifier needs the cipher; until a password can be held there is nothing to derive.
+    const WriteResult result = m_configStore.save(m_state, [](const QString &) { return QString(); });
+    if (!result.ok)
+        showMessage(QStringLiteral("Could not save the configuration: ") + result.error);
+}
+
+void Form1::placeWindow(const TwipsRect &rect)
+{
+    m_windowTwips = rect;
+    const double tppX = m_platform.desktop.twipsPerPixelX();
+    const double tppY = m_platform.desktop.twipsPerPixelY();
+    const int left = int(std::lround(rect.left / tppX));
+    const int top = int(std::lround(rect.top / tppY));
+    const int width = std::max(1, int(std::lround(rect.width / tppX)));
+    const int height = std::max(1, int(std::lround(rect.height / tppY)));
+    setGeometry(left, top, width, height);
+}
+
+void Form1::placeControl(QWidget *control, const TwipsRect &rect)
+{
+    const double tppX = m_platform.desktop.twipsPerPixelX();
+    const double tppY = m_platform.desktop.twipsPerPixelY();
+    control->setGeometry(int(std::lround(rect.left / tppX)), int(std::lround(rect.top / tppY)),
+                         std::max(1, int(std::lround(rect.width / tppX))),
+                         std::max(1, int(std::lround(rect.height / tppY))));
+}
+
+void Form1::EditorShow()
+{
+    const qint32 oldWidth = m_state.WorkWidth;
+    const qint32 oldHeight = m_state.WorkHeight;
+    GetWorkArea();
+    if (m_state.WorkWidth != oldWidth || m_state.WorkHeight != oldHeight)
+        LoadConfig();
+
+    placeWindow(shownWindowRect(m_windowTwips, layoutInput()));
+
+    const bool rtf = m_state.CurrentTab >= 0 && m_state.CurrentTab < MaxTabs
+        && m_state.TabEntry[m_state.CurrentTab].FileType.toLower() == QLatin1String("rtf");
+    for (QPushButton *button : formattingButtons)
+        button->setVisible(rtf);
+
+    m_state.EditorShown = true;
+    rtfData->setFocus();
+}
+
+void Form1::EditorHide()
+{
+    if (!m_state.EditorShown)
+        return;
+    placeWindow(hiddenWindowRect(m_windowTwips, layoutInput()));
+    m_platform.windows.reshowWithoutActivation(this);
+    m_platform.windows.setTopmost(this, true);
+    m_state.EditorShown = false;
+}
+
+void Form1::myQuit()
+{
+    if (m_state.EditorShown)
+        EditorHide();
+    m_platform.windows.setTopmost(this, false);
+    const qint16 answer = ShowMyMsgBox(m_msgBox, this, m_platform.desktop, 2, QStringLiteral("Really quit?"),
+                                       QStringLiteral("Yes"), QStringLiteral("No"), QString(), 0, 0, 0);
+    m_platform.windows.setTopmost(this, true);
+    if (answer == 6)
+        close();
+}
+
+void Form1::Text1_Change()
+{
+    if (windowTitle() == QLatin1String("TEMP-quillet"))
+        return;
+    const QString text = Text1->text();
+    if (text == QLatin1String("/quit")) {
+        if (m_state.EditorShown)
+            EditorHide();
+        TimerQuit->start();
+    } else if (text == QLatin1String("aa")) {
+        EditorShow();
+        m_platform.windows.forceForeground(this);
+        rtfData->setFocus();
+    }
+}
+
+void Form1::Timer1_Timer()
+{
+    m_state.EditorShown = true;
+    Timer1->stop();
+    rtfData->setFocus();
+}
+
+void Form1::TimerQuit_Timer()
+{
+    TimerQuit->stop();
+    close();
+}
+
+void Form1::Form_Activate()
+{
+    m_platform.windows.setTopmost(this, true);
+    if (m_state.EditorShown)
+        rtfData->setFocus();
+    else
+        Command1->setFocus();
+}
+
+void Form1::changeEvent(QEvent *event)
+{
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        Form_Activate();
+    QWidget::changeEvent(event);
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+    Q_EMIT unloaded();
+}
+
+void Form1::Form_Unload()
+{
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    m_state.ClosingFlag = QStringLiteral("True");
+    const QList<QWidget *> windows = QApplication::topLevelWidgets();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (*it != this && (*it)->isVisible())
+            (*it)->close();
+    }
+    if (m_state.HotkeyRegistered)
+        m_platform.hotkey.unregisterHotkey(HotkeyId);
+}
+
+int Form1::showMessage(const QString &text)
+{
+    m_platform.windows.setTopmost(this, false);
+    const auto answer = m_platform.desktop.messageBox(text);
+    m_platform.windows.setTopmost(this, true);
+    return int(answer);
+}
+
+} // namespace quillet

@@ -1,0 +1,111 @@
+// The one main window: a strip of coloured tab lines at a screen edge that grows into the editor.
+// It owns the window's controls and their handlers; the tab list and settings live in AppState,
+// the configuration file in ConfigStore, and everything the operating system does in Platform.
+#pragma once
+
+#include "config/ConfigStore.h"
+#include "dialogs/ui/myMsgBox.h"
+#include "platform/Platform.h"
+#include "shell/AppState.h"
+#include "shell/Geometry.h"
+
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+
+namespace quillet {
+
+class RichTextBox;
+
+class Form1 : public QWidget
+{
+    Q_OBJECT
+public:
+    Form1(AppState &state, platform::Platform &platform, const QString &programFolder,
+          QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Start-up once the command line and the single-instance check have let us through:
+    // controls, work area, configuration, backups, wrapping. The caller shows the window.
+    void Form_Load();
+    // Shows the strip topmost and runs the activation handler.
+    void showStrip();
+
+    void LoadConfig();
+    void SaveConfig();
+    void GetWorkArea();
+    void EditorShow();
+    void EditorHide();
+    void myQuit();
+
+    // Receiving side of the hand-over: a second launch's message replaces Text1's text.
+    void Text1_Change();
+
+    // Called when the loader finds no visible tab, so the user can add a first entry.
+    void setConfigDialogOpener(std::function<void()> opener) { m_openConfigDialog = std::move(opener); }
+
+    const StripLayout &currentLayout() const { return m_layout; }
+    // The window's current rectangle in twips, as the geometry placed it.
+    const TwipsRect &windowTwips() const { return m_windowTwips; }
+    MsgBoxState &msgBoxState() { return m_msgBox; }
+
+    // Controls, named as the rest of the program knows them.
+    RichTextBox *rtfData = nullptr; // the editor
+    QLabel *Label1 = nullptr; // configuration square at the strip's start
+    QLabel *Label2 = nullptr; // quit marker at the strip's far end
+    std::array<QLabel *, MaxTabs> Label3 {}; // one coloured line per tab slot
+    QLabel *Label4 = nullptr; // title bar between strip and editor
+    QFrame *Frame1 = nullptr; // holds the clipboard and formatting buttons
+    QPushButton *Command1 = nullptr; // takes the keyboard focus while the editor is hidden
+    QLineEdit *Text1 = nullptr; // item of the hand-over link; never shown
+    QTimer *Timer1 = nullptr; // one-shot: marks the editor shown again and focuses it
+    QTimer *Timer2 = nullptr; // idle auto-forget of the password
+    QTimer *TimerQuit = nullptr; // unloads the window after a "/quit" hand-over
+
+    // The buttons in Frame1.
+    QPushButton *mCutFrame = nullptr;
+    QPushButton *mPasteFrame = nullptr;
+    QPushButton *mCopyFrame = nullptr;
+    std::array<QPushButton *, 13> formattingButtons {};
+
+Q_SIGNALS:
+    // The unload sequence has finished; the application should end.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void createControls();
+    void Form_Activate();
+    void Form_Unload();
+    void Timer1_Timer();
+    void TimerQuit_Timer();
+    void applyTabLabels();
+    void applyLayout();
+    void registerHotkey();
+    void placeWindow(const TwipsRect &rect);
+    void placeControl(QWidget *control, const TwipsRect &rect);
+    LayoutInput layoutInput() const;
+    int showMessage(const QString &text);
+
+    AppState &m_state;
+    platform::Platform &m_platform;
+    ConfigStore m_configStore;
+    MsgBoxState m_msgBox;
+    StripLayout m_layout;
+    TwipsRect m_windowTwips;
+    float m_frame1Width = 4392;
+    bool m_unloading = false;
+    std::function<void()> m_openConfigDialog;
+};
+
+} // namespace quillet

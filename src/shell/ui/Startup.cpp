@@ -1,0 +1,38 @@
+#include "shell/ui/Startup.h"
+
+#include "shell/ui/Form1.h"
+
+namespace quillet {
+
+QString commandLineText(const QStringList &arguments)
+{
+    return arguments.mid(1).join(u' ');
+}
+
+std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform &platform, const QString &programFolder,
+                                    const QString &commandLine)
+{
+    state.ClosingFlag = QStringLiteral("False");
+    if (platform.instance.otherInstanceRunning()) {
+        platform.instance.send({ QStringLiteral("aa"), commandLine });
+        return nullptr;
+    }
+    QString error;
+    if (!platform.instance.listen(&error))
+        qWarning("Quillet: a second launch will not find this one: %s", qUtf8Printable(error));
+
+    auto form = std::make_unique<Form1>(state, platform, programFolder);
+    Form1 *window = form.get();
+    // Each message from a second launch replaces Text1's text, one change at a time, in order.
+    QObject::connect(&platform.instance, &platform::SingleInstance::received, window,
+                     [window](const QString &message) {
+                         if (window->Text1->text() == message)
+                             window->Text1->setText(QString()); // a repeated message is a new change
+                         window->Text1->setText(message);
+                     });
+    window->Form_Load();
+    window->showStrip();
+    return form;
+}
+
+} // namespace quillet
