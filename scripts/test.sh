@@ -1,0 +1,12 @@
+#!/usr/bin/env bash
+# Installs what the build and the tests need, builds, and runs every test: unit, app and e2e.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh test
+werror=OFF
+[ -n "${CI:-}" ] && werror=ON
+cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WERROR=$werror \
+    -DQUILLET_BUILD_BENCH=OFF >/dev/null
+cmake --build build-test -j"$(nproc)"
+cd build-test
+ctest --output-on-failure -j"$(nproc)" "$@"

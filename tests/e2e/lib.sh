@@ -1,0 +1,158 @@
+#!/usr/bin/env bash
+# Helpers for the end-to-end scripts: a private X server with a window manager, installing the
+# binary into a throw-away folder, finding its window and checking it as a user would.
+
+E2E_FAILED=0
+E2E_TMP=$(mktemp -d /tmp/quillet-e2e.XXXXXX)
+E2E_OUT=${E2E_OUT:-$E2E_TMP/out}
+mkdir -p "$E2E_OUT"
+E2E_PIDS=()
+
+check() {
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok   - $what"
+    else
+        echo "FAIL - $what"
+        E2E_FAILED=1
+    fi
+}
+
+shot() {
+    import -window root "$1" 2>/dev/null || true
+}
+
+e2e_cleanup() {
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    pkill -f "$E2E_TMP/" 2>/dev/null
+    sleep 0.2
+}
+trap e2e_cleanup EXIT
+
+e2e_start_display() {
+    local n
+    for n in $(seq 91 140); do
+        [ -e "/tmp/.X$n-lock" ] || break
+    done
+    Xvfb ":$n" -screen 0 1024x768x24 -dpi "${E2E_DPI:-96}" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
+    E2E_PIDS+=($!)
+    export DISPLAY=":$n"
+    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
+    E2E_PIDS+=($!)
+    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    # Each run gets its own runtime folder, so the single-instance link of one run never meets another's.
+    export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
+    mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
+    export XDG_CONFIG_HOME="$E2E_TMP/config"
+    export QT_QPA_PLATFORM=xcb
+}
+
+# Copies the binary into a fresh folder (a portable install) and prints the folder.
+e2e_install() {
+    local dir
+    dir=$(mktemp -d "$E2E_TMP/app.XXXXXX")
+    cp "$1" "$dir/quillet"
+    echo "$dir"
+}
+
+e2e_launch() {
+    (cd "$1" && exec ./quillet >"$1/stdout.txt" 2>"$1/stderr.txt") &
+    E2E_LAST_DIR=$1
+    sleep 0.3
+}
+
+# Prints the id of the main window of the program in $E2E_LAST_DIR once it is mapped.
+e2e_wait_window() {
+    local pid win
+    for _ in $(seq 100); do
+        pid=$(pgrep -f "$E2E_LAST_DIR/quillet" | head -1)
+        if [ -n "$pid" ]; then
+            win=$(xdotool search --onlyvisible --pid "$pid" --name '^Scriva$' 2>/dev/null | head -1)
+            [ -n "$win" ] && { sleep 0.3; echo "$win"; return 0; }
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+e2e_quit_all() {
+    (cd "$1" && ./quillet /quit) 2>/dev/null
+    for _ in $(seq 30); do pgrep -f "$1/quillet" >/dev/null || return 0; sleep 0.1; done
+    pkill -f "$1/quillet"
+}
+
+e2e_frameless() {
+    local extents
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null)
+    # Either the manager reports no frame at all, or zero-sized borders.
+    [[ "$extents" == *"not found"* || "$extents" == *"= 0, 0, 0, 0"* ]]
+}
+
+e2e_has_state() {
+    xprop -id "$1" _NET_WM_STATE 2>/dev/null | grep -q "$2"
+}
+
+# Absolute geometry of a window as "x y w h".
+e2e_geometry() {
+    xwininfo -id "$1" 2>/dev/null | awk '
+        /Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+        /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}'
+}
+
+e2e_geometry_is() {
+    local got
+    got=$(e2e_geometry "$1")
+    [ "$got" = "$2 $3 $4 $5" ] || { echo "     geometry is $got, expected $2 $3 $4 $5"; return 1; }
+}
+
+e2e_height_at_least() {
+    local h
+    h=$(e2e_geometry "$1" | awk '{print $4}')
+    [ "${h:-0}" -ge "$2" ] || { echo "     height is $h"; return 1; }
+}
+
+# True when window $1 is stacked above window $2 (later in the manager's stacking list).
+e2e_above() {
+    local list a b i=0
+    [ -n "$2" ] || { echo "     no normal window to compare with"; return 1; }
+    list=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+    a=-1 b=-1
+    for w in $list; do
+        [ $((w)) -eq $(($1)) ] && a=$i
+        [ $((w)) -eq $(($2)) ] && b=$i
+        i=$((i + 1))
+    done
+    [ "$a" -gt "$b" ] || { echo "     stacking: strip $a, normal $b"; return 1; }
+}
+
+e2e_wait_exit() {
+    local pid=$1 limit=$2
+    for _ in $(seq $((limit * 10))); do
+        kill -0 "$pid" 2>/dev/null || { wait "$pid" 2>/dev/null; return 0; }
+        sleep 0.1
+    done
+    return 1
+}
+
+e2e_wait_exit_pid() {
+    e2e_wait_exit "$@"
+}
+
+e2e_file_has() {
+    grep -q "$2" "$1" 2>/dev/null || { echo "     $1: $(head -c 200 "$1" 2>/dev/null)"; return 1; }
+}
+
+e2e_file_has_bytes() {
+    LC_ALL=C grep -q "$(printf '%b' "$2")" "$1" 2>/dev/null || { echo "     $1: $(od -c "$1" | head -3)"; return 1; }
+}
+
+e2e_finish() {
+    if [ "$E2E_FAILED" -ne 0 ]; then
+        echo "e2e: some checks failed (screenshots in $E2E_OUT)"
+        exit 1
+    fi
+    echo "e2e: all checks passed"
+    exit 0
+}

@@ -1,0 +1,84 @@
+#!/usr/bin/env bash
+# End-to-end checks of the real binary under a real X server and window manager, as a user sees it.
+# Usage: tests/e2e/run.sh path/to/quillet
+# Each check prints "ok" or "FAIL"; the script exits non-zero when any check failed.
+set -u
+
+BIN=$(readlink -f "${1:?usage: run.sh path/to/quillet}")
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=lib.sh
+source "$HERE/lib.sh"
+
+e2e_start_display
+
+# --- first start in an empty folder: the strip appears and an empty Quillet.cfg is created
+DIR=$(e2e_install "$BIN")
+e2e_launch "$DIR"
+WIN=$(e2e_wait_window)
+check "strip window is mapped" test -n "$WIN"
+check "an empty Quillet.cfg is created on first start" test -f "$DIR/Quillet.cfg" -a ! -s "$DIR/Quillet.cfg"
+check "the strip has no window frame" e2e_frameless "$WIN"
+check "the strip asks to stay above other windows" e2e_has_state "$WIN" _NET_WM_STATE_ABOVE
+e2e_quit_all "$DIR"
+
+# --- a configured strip: top edge, three tabs
+DIR=$(e2e_install "$BIN")
+printf 'Wrap lines=False\r\nPosition=Top\r\nScreen coverage (%%)=50\r\nEdit with mouse button:2\r\nLine Size=90\r\nTab:One\t1\t%s/one.txt\t0\ttxt\t255-0-0\t0-0-0\t0\t0\r\nTab:Two\t1\t%s/two.txt\t0\ttxt\t0-255-0\t0-0-0\t0\t0\r\nTab:Three\t1\t%s/three.txt\t0\ttxt\t0-0-255\t0-0-0\t0\t0\r\n' \
+    "$DIR" "$DIR" "$DIR" >"$DIR/Quillet.cfg"
+cp "$DIR/Quillet.cfg" "$DIR/Quillet.cfg.orig"
+e2e_launch "$DIR"
+WIN=$(e2e_wait_window)
+check "configured strip is mapped" test -n "$WIN"
+# 1024x768 at 96 DPI: 80% of the width, centred, at the top, 90 twips = 6 px high.
+check "strip sits centred at the top edge, 80% wide" e2e_geometry_is "$WIN" 102 0 819 6
+shot "$E2E_OUT/strip-top.png"
+
+# A normal window raised over the strip must not cover it.
+xmessage -geometry 400x200+300+0 "a normal window" &
+NORMAL=$!
+sleep 1
+NORMAL_WIN=$(xdotool search --sync --pid "$NORMAL" 2>/dev/null | tail -1)
+[ -n "$NORMAL_WIN" ] && xdotool windowraise "$NORMAL_WIN" && sleep 0.5
+check "strip stays above a normal window raised over it" e2e_above "$WIN" "$NORMAL_WIN"
+kill "$NORMAL" 2>/dev/null
+
+# A second launch without arguments brings up the running instance's editor.
+(cd "$DIR" && ./quillet) &
+SECOND=$!
+check "second launch ends by itself" e2e_wait_exit "$SECOND" 5
+sleep 0.5
+check "the editor slides in: window grows to half the screen" e2e_height_at_least "$WIN" 300
+shot "$E2E_OUT/editor-shown.png"
+check "only one instance runs" test "$(pgrep -f "$DIR/quillet" | wc -l)" -eq 1
+
+# A second launch with /quit ends the first within two seconds, without a question.
+FIRST=$(pgrep -f "$DIR/quillet" | head -1)
+(cd "$DIR" && ./quillet /quit)
+check "/quit from a second launch ends the first within 2 s" e2e_wait_exit_pid "$FIRST" 2
+check "Quillet.cfg survives start and quit unchanged in content" cmp -s <(tr -d '\r' <"$DIR/Quillet.cfg") <(tr -d '\r' <"$DIR/Quillet.cfg.orig")
+
+# A stale socket left by a killed instance does not stop the next start.
+e2e_launch "$DIR"
+WIN=$(e2e_wait_window)
+pkill -KILL -f "$DIR/quillet"
+sleep 0.5
+e2e_launch "$DIR"
+WIN=$(e2e_wait_window)
+check "a start after a crashed instance still shows the strip" test -n "$WIN"
+e2e_quit_all "$DIR"
+
+# --- batch conversion with no display at all
+DIR=$(e2e_install "$BIN")
+printf '{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b world\\b0\\par Caf\\'"'"'e9 \\u8364?\\par}' >"$DIR/a.rtf"
+(cd "$DIR" && env -u DISPLAY -u WAYLAND_DISPLAY ./quillet /a.rtf/a.txt)
+check "conversion with no display exits 0" test $? -eq 0
+check "conversion writes the plain text" e2e_file_has "$DIR/a.txt" "Hello world"
+check "conversion keeps accents and the euro sign (Windows-1252)" e2e_file_has_bytes "$DIR/a.txt" 'Caf\xe9 \x80'
+(cd "$DIR" && env -u DISPLAY ./quillet /a.rtf/a.doc)
+check "an unknown target ending writes nothing" test ! -e "$DIR/a.doc"
+(cd "$DIR" && env -u DISPLAY ./quillet /missing.rtf/out.txt 2>"$DIR/err.txt")
+check "an unreadable source exits non-zero" test $? -ne 0
+check "... naming the file on stderr" grep -q "missing.rtf" "$DIR/err.txt"
+check "... and writes nothing" test ! -e "$DIR/out.txt"
+
+e2e_finish
