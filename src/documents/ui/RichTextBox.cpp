@@ -1,0 +1,902 @@
+// The editor control rtfData: CR LF coordinates, file loading and saving, editing keystrokes.
+#include "documents/ui/RichTextBox.h"
+
+#include "documents/FileIO.h"
+#include "documents/RichDocument.h"
+#include "documents/Rtf.h"
+#include "documents/ui/DocumentBridge.h"
+
+#include <QFontInfo>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
+#include <QScrollBar>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextDocumentFragment>
+#include <QTextList>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <vector>
+
+namespace quillet {
+
+namespace {
+
+constexpr int TwipsPerInch = 1440;
+
+const std::array<const char *, 3> RtfMimeTypes = { "text/rtf", "application/rtf", "text/richtext" };
+
+// The document never holds U+2028 (see the class comment); QTextCursor::insertText makes a block
+// of every CR LF, LF, CR and U+2029 but keeps U+2028 as a character.
+QString withParagraphBreaks(QString text)
+{
+    text.replace(QChar::LineSeparator, u'\n');
+    return text;
+}
+
+QString withCrLf(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QStringLiteral("\r\n"));
+    text.replace(QChar::LineSeparator, QStringLiteral("\r\n"));
+    return text;
+}
+
+// How a search text spells a line break in QTextDocument's raw text.
+QString withQtBreaks(QString text)
+{
+    text.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
+    text.replace(u'\r', QChar::ParagraphSeparator);
+    text.replace(u'\n', QChar::ParagraphSeparator);
+    return text;
+}
+
+qint32 colorValue(const QColor &color)
+{
+    return color.red() + 256 * color.green() + 65536 * color.blue();
+}
+
+QColor colorFromValue(qint32 value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+int shiftState(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) + (modifiers & Qt::ControlModifier ? 2 : 0)
+        + (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+int buttonCode(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) + (buttons & Qt::RightButton ? 2 : 0)
+        + (buttons & Qt::MiddleButton ? 4 : 0);
+}
+
+bool isBold(const QTextCharFormat &format)
+{
+    return format.fontWeight() >= QFont::DemiBold;
+}
+
+bool isBulletList(const QTextList *list)
+{
+    if (!list)
+        return false;
+    const auto style = list->format().style();
+    return style == QTextListFormat::ListDisc || style == QTextListFormat::ListCircle
+        || style == QTextListFormat::ListSquare;
+}
+
+// The sizes a word processor's grow/shrink font keys step through; above the last one the steps
+// are tens.
+double nextFontSize(double size, bool larger)
+{
+    static constexpr std::array<int, 16> Steps
+        = { 8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72 };
+    constexpr double Epsilon = 0.01;
+    if (larger) {
+        for (int step : Steps) {
+            if (step > size + Epsilon)
+                return step;
+        }
+        return std::min(1638.0, std::floor(size / 10 + Epsilon) * 10 + 10);
+    }
+    if (size > Steps.back() + Epsilon)
+        return std::max<double>(Steps.back(), std::ceil(size / 10 - Epsilon) * 10 - 10);
+    for (auto it = Steps.rbegin(); it != Steps.rend(); ++it) {
+        if (*it < size - Epsilon)
+            return *it;
+    }
+    return std::max(1.0, std::ceil(size - Epsilon) - 1);
+}
+
+} // namespace
+
+int windowsKeyCode(int key, Qt::KeyboardModifiers modifiers)
+{
+    const bool keypad = modifiers & Qt::KeypadModifier;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        return keypad ? 96 + (key - Qt::Key_0) : key;
+    if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        return key;
+    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        return 112 + (key - Qt::Key_F1);
+    switch (key) {
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+        return 9;
+    case Qt::Key_Clear:
+        return 12;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Shift:
+        return 16;
+    case Qt::Key_Control:
+        return 17;
+    case Qt::Key_Alt:
+        return 18;
+    case Qt::Key_Pause:
+        return 19;
+    case Qt::Key_CapsLock:
+        return 20;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Space:
+        return 32;
+    case Qt::Key_PageUp:
+        return 33;
+    case Qt::Key_PageDown:
+        return 34;
+    case Qt::Key_End:
+        return 35;
+    case Qt::Key_Home:
+        return 36;
+    case Qt::Key_Left:
+        return 37;
+    case Qt::Key_Up:
+        return 38;
+    case Qt::Key_Right:
+        return 39;
+    case Qt::Key_Down:
+        return 40;
+    case Qt::Key_Print:
+        return 44;
+    case Qt::Key_Insert:
+        return 45;
+    case Qt::Key_Delete:
+        return 46;
+    case Qt::Key_Help:
+        return 47;
+    case Qt::Key_Meta:
+        return 91;
+    case Qt::Key_Menu:
+        return 93;
+    case Qt::Key_NumLock:
+        return 144;
+    case Qt::Key_ScrollLock:
+        return 145;
+    case Qt::Key_Asterisk:
+        return keypad ? 106 : '8';
+    case Qt::Key_Plus:
+        return keypad ? 107 : 187;
+    case Qt::Key_Minus:
+        return keypad ? 109 : 189;
+    case Qt::Key_Period:
+        return keypad ? 110 : 190;
+    case Qt::Key_Slash:
+        return keypad ? 111 : 191;
+    case Qt::Key_Semicolon:
+    case Qt::Key_Colon:
+        return 186;
+    case Qt::Key_Equal:
+        return 187;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return 188;
+    case Qt::Key_Underscore:
+        return 189;
+    case Qt::Key_Greater:
+        return 190;
+    case Qt::Key_Question:
+        return 191;
+    case Qt::Key_QuoteLeft:
+    case Qt::Key_AsciiTilde:
+        return 192;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return 219;
+    case Qt::Key_Backslash:
+    case Qt::Key_Bar:
+        return 220;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return 221;
+    case Qt::Key_Apostrophe:
+    case Qt::Key_QuoteDbl:
+        return 222;
+    case Qt::Key_Exclam:
+        return '1';
+    case Qt::Key_At:
+        return '2';
+    case Qt::Key_NumberSign:
+        return '3';
+    case Qt::Key_Dollar:
+        return '4';
+    case Qt::Key_Percent:
+        return '5';
+    case Qt::Key_AsciiCircum:
+        return '6';
+    case Qt::Key_Ampersand:
+        return '7';
+    case Qt::Key_ParenLeft:
+        return '9';
+    case Qt::Key_ParenRight:
+        return '0';
+    default:
+        return 0;
+    }
+}
+
+RichTextBox::RichTextBox(QWidget *parent)
+    : QTextEdit(parent)
+{
+    setAcceptRichText(true);
+    // Mouse moves are reported with no button held too, as the program's handlers expect.
+    viewport()->setMouseTracking(true);
+    // contentsChanged also fires for formatting-only edits, which must count as changes so that
+    // they get saved.
+    connect(document(), &QTextDocument::contentsChanged, this, [this] {
+        if (!m_loading)
+            emit Change();
+    });
+}
+
+// --- Coordinates -----------------------------------------------------------------------------
+
+qint32 RichTextBox::TextLength() const
+{
+    const QTextDocument *doc = document();
+    // characterCount counts the final paragraph separator, which is not text.
+    return doc->characterCount() - 1 + (doc->blockCount() - 1);
+}
+
+qint32 RichTextBox::fromQtPosition(int qtPosition) const
+{
+    const QTextBlock block = document()->findBlock(qtPosition);
+    if (!block.isValid())
+        return qtPosition <= 0 ? 0 : TextLength();
+    return qtPosition + block.blockNumber();
+}
+
+int RichTextBox::toQtPosition(qint32 position) const
+{
+    const QTextDocument *doc = document();
+    position = std::clamp(position, 0, TextLength());
+    // The last block whose start, counted in CR LF, is at or before the position. A block's start
+    // is its Qt position plus one extra character for each break before it.
+    int low = 0;
+    int high = doc->blockCount() - 1;
+    while (low < high) {
+        const int middle = low + (high - low + 1) / 2;
+        if (doc->findBlockByNumber(middle).position() + middle <= position)
+            low = middle;
+        else
+            high = middle - 1;
+    }
+    const QTextBlock block = doc->findBlockByNumber(low);
+    const int blockEnd = block.position() + block.length() - 1;
+    // Between the CR and the LF there is no Qt position: it clamps to before the break.
+    return std::min(position - low, blockEnd);
+}
+
+// --- Text -------------------------------------------------------------------------------------
+
+QString RichTextBox::Text() const
+{
+    return withCrLf(document()->toRawText());
+}
+
+void RichTextBox::setText(const QString &text)
+{
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    // The block that survives the removal keeps its format and list membership; plain text has
+    // neither.
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    cursor.insertText(withParagraphBreaks(text), QTextCharFormat());
+    cursor.endEditBlock();
+    setTextCursor(QTextCursor(document()));
+}
+
+QByteArray RichTextBox::TextRTF() const
+{
+    return rich::writeRtf(readDocument(*document()));
+}
+
+void RichTextBox::setTextRTF(QByteArrayView rtf)
+{
+    const rich::Document model
+        = rich::looksLikeRtf(rtf) ? rich::readRtf(rtf) : rich::fromPlainText(decodeText(rtf).text);
+    QTextCursor cursor(document());
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
+    writeDocument(cursor, model);
+    cursor.endEditBlock();
+    setTextCursor(QTextCursor(document()));
+}
+
+// --- Selection --------------------------------------------------------------------------------
+
+qint32 RichTextBox::SelStart() const
+{
+    return fromQtPosition(textCursor().selectionStart());
+}
+
+void RichTextBox::setSelStart(qint32 start)
+{
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(toQtPosition(start));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+qint32 RichTextBox::SelLength() const
+{
+    const QTextCursor cursor = textCursor();
+    return fromQtPosition(cursor.selectionEnd()) - fromQtPosition(cursor.selectionStart());
+}
+
+void RichTextBox::setSelLength(qint32 length)
+{
+    QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    const int end = toQtPosition(fromQtPosition(start) + std::max(0, length));
+    cursor.setPosition(start);
+    cursor.setPosition(end, QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+QString RichTextBox::SelText() const
+{
+    return withCrLf(textCursor().selectedText());
+}
+
+void RichTextBox::setSelText(const QString &text)
+{
+    QTextCursor cursor = textCursor();
+    cursor.insertText(withParagraphBreaks(text));
+    setTextCursor(cursor);
+}
+
+qint32 RichTextBox::Find(const QString &text, qint32 start)
+{
+    if (text.isEmpty() || start > TextLength())
+        return -1;
+    // The raw text is one copy per search, which a search has to read through anyway; searching
+    // it rather than block by block lets a match run across a line break.
+    const QString haystack = document()->toRawText();
+    const qsizetype found = haystack.indexOf(withQtBreaks(text), toQtPosition(start), Qt::CaseInsensitive);
+    if (found < 0)
+        return -1;
+    const int matchStart = static_cast<int>(found);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(matchStart);
+    cursor.setPosition(matchStart + static_cast<int>(withQtBreaks(text).size()), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+    ensureCursorVisible();
+    return fromQtPosition(matchStart);
+}
+
+// --- Selection formats ------------------------------------------------------------------------
+
+template <typename Visit> void RichTextBox::visitSelectionFormats(Visit visit) const
+{
+    const QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        visit(cursor.charFormat());
+        return;
+    }
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    bool any = false;
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (fragment.position() + fragment.length() <= start)
+                continue;
+            if (fragment.position() >= end)
+                break;
+            any = true;
+            if (!visit(fragment.charFormat()))
+                return;
+        }
+    }
+    // A selection of nothing but line breaks has no fragment to ask.
+    if (!any)
+        visit(cursor.charFormat());
+}
+
+bool RichTextBox::allSelected(bool (*has)(const QTextCharFormat &)) const
+{
+    bool all = true;
+    visitSelectionFormats([&](const QTextCharFormat &format) {
+        all = has(format);
+        return all;
+    });
+    return all;
+}
+
+QTextCharFormat RichTextBox::firstSelectedFormat() const
+{
+    QTextCharFormat first;
+    visitSelectionFormats([&](const QTextCharFormat &format) {
+        first = format;
+        return false;
+    });
+    return first;
+}
+
+void RichTextBox::mergeSelectionFormat(const QTextCharFormat &format)
+{
+    // With a selection this formats it; without one it sets the format of what is typed next.
+    mergeCurrentCharFormat(format);
+}
+
+bool RichTextBox::SelBold() const
+{
+    return allSelected(&isBold);
+}
+
+void RichTextBox::setSelBold(bool on)
+{
+    QTextCharFormat format;
+    format.setFontWeight(on ? QFont::Bold : QFont::Normal);
+    mergeSelectionFormat(format);
+}
+
+bool RichTextBox::SelItalic() const
+{
+    return allSelected([](const QTextCharFormat &format) { return format.fontItalic(); });
+}
+
+void RichTextBox::setSelItalic(bool on)
+{
+    QTextCharFormat format;
+    format.setFontItalic(on);
+    mergeSelectionFormat(format);
+}
+
+bool RichTextBox::SelUnderline() const
+{
+    return allSelected([](const QTextCharFormat &format) { return format.fontUnderline(); });
+}
+
+void RichTextBox::setSelUnderline(bool on)
+{
+    QTextCharFormat format;
+    format.setFontUnderline(on);
+    mergeSelectionFormat(format);
+}
+
+bool RichTextBox::SelStrikeThru() const
+{
+    return allSelected([](const QTextCharFormat &format) { return format.fontStrikeOut(); });
+}
+
+void RichTextBox::setSelStrikeThru(bool on)
+{
+    QTextCharFormat format;
+    format.setFontStrikeOut(on);
+    mergeSelectionFormat(format);
+}
+
+qint32 RichTextBox::SelColor() const
+{
+    const QTextCharFormat format = firstSelectedFormat();
+    if (format.hasProperty(QTextFormat::ForegroundBrush) && format.foreground().style() != Qt::NoBrush)
+        return colorValue(format.foreground().color());
+    return colorValue(palette().color(QPalette::Text));
+}
+
+void RichTextBox::setSelColor(qint32 color)
+{
+    QTextCharFormat format;
+    format.setForeground(colorFromValue(color));
+    mergeSelectionFormat(format);
+}
+
+QString RichTextBox::SelFontName() const
+{
+    const QStringList families = firstSelectedFormat().fontFamilies().toStringList();
+    return families.isEmpty() ? document()->defaultFont().family() : families.front();
+}
+
+void RichTextBox::setSelFontName(const QString &name)
+{
+    QTextCharFormat format;
+    format.setFontFamilies(QStringList { name });
+    mergeSelectionFormat(format);
+}
+
+double RichTextBox::SelFontSize() const
+{
+    const double size = firstSelectedFormat().fontPointSize();
+    return size > 0 ? size : QFontInfo(document()->defaultFont()).pointSizeF();
+}
+
+void RichTextBox::setSelFontSize(double points)
+{
+    if (points <= 0)
+        return;
+    QTextCharFormat format;
+    format.setFontPointSize(points);
+    mergeSelectionFormat(format);
+}
+
+// --- Whole control ----------------------------------------------------------------------------
+
+qint32 RichTextBox::BackColor() const
+{
+    return colorValue(palette().color(QPalette::Base));
+}
+
+void RichTextBox::setBackColor(qint32 color)
+{
+    QPalette colors = palette();
+    colors.setColor(QPalette::Base, colorFromValue(color));
+    setPalette(colors);
+}
+
+qint32 RichTextBox::RightMargin() const
+{
+    return m_rightMargin;
+}
+
+void RichTextBox::setRightMargin(qint32 twips)
+{
+    m_rightMargin = std::max(0, twips);
+    if (m_rightMargin == 0) {
+        setLineWrapMode(QTextEdit::WidgetWidth);
+        return;
+    }
+    setLineWrapMode(QTextEdit::FixedPixelWidth);
+    const double pixels = static_cast<double>(m_rightMargin) * logicalDpiX() / TwipsPerInch;
+    setLineWrapColumnOrWidth(std::max(1, static_cast<int>(std::lround(pixels))));
+}
+
+// --- Files ------------------------------------------------------------------------------------
+
+template <typename Fill> void RichTextBox::loadWith(Fill fill)
+{
+    // A load is not an edit: no Change, and nothing to undo back into the previous file. Turning
+    // undo off also spares a copy of the whole text in the undo stack.
+    QScopedValueRollback<bool> loading(m_loading, true);
+    QTextDocument *doc = document();
+    doc->setUndoRedoEnabled(false);
+    fill(*doc);
+    doc->setUndoRedoEnabled(true);
+    doc->setModified(false);
+    setTextCursor(QTextCursor(doc));
+}
+
+void RichTextBox::loadPlainText(const QString &text)
+{
+    loadWith([&](QTextDocument &doc) {
+        doc.clear();
+        QTextCursor cursor(&doc);
+        cursor.beginEditBlock();
+        cursor.insertText(withParagraphBreaks(text));
+        cursor.endEditBlock();
+    });
+}
+
+void RichTextBox::loadRtf(QByteArrayView rtf)
+{
+    const rich::Document model = rich::readRtf(rtf);
+    loadWith([&](QTextDocument &doc) { fillDocument(doc, model); });
+}
+
+bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
+{
+    if (type != 0 && type != 1) {
+        if (error)
+            *error = path + QStringLiteral(": unknown file type %1").arg(type);
+        return false;
+    }
+    const ReadResult read = readWholeFile(path);
+    if (!read.ok) {
+        if (error)
+            *error = read.error;
+        return false;
+    }
+    // A file asked for as RTF that is not RTF is shown as the text it is; an empty editor would
+    // be saved over it on the way out.
+    if (type == 1 || !rich::looksLikeRtf(read.data)) {
+        const DecodedText decoded = decodeText(read.data);
+        m_encoding = decoded.encoding;
+        loadPlainText(decoded.text);
+    } else {
+        m_encoding = TextEncoding::Windows1252;
+        loadRtf(read.data);
+    }
+    return true;
+}
+
+bool RichTextBox::SaveFile(const QString &path, int type, QString *error)
+{
+    if (type != 0 && type != 1) {
+        if (error)
+            *error = path + QStringLiteral(": unknown file type %1").arg(type);
+        return false;
+    }
+    TextEncoding used = m_encoding;
+    const QByteArray bytes = type == 1 ? encodeText(Text(), m_encoding, &used) : TextRTF();
+    const WriteResult written = writeFileAtomic(path, bytes);
+    if (!written.ok) {
+        if (error)
+            *error = written.error;
+        return false;
+    }
+    // The file is now in this encoding (UTF-8 with BOM after a fallback): keep to it.
+    if (type == 1)
+        m_encoding = used;
+    return true;
+}
+
+// --- Keys -------------------------------------------------------------------------------------
+
+void RichTextBox::keyPressEvent(QKeyEvent *event)
+{
+    int keyCode = windowsKeyCode(event->key(), event->modifiers());
+    if (keyCode != 0) {
+        emit KeyDown(keyCode, shiftState(event->modifiers()));
+        if (keyCode == 0) {
+            event->accept();
+            return;
+        }
+    }
+    if (handleEditingKey(event)) {
+        event->accept();
+        return;
+    }
+    QTextEdit::keyPressEvent(event);
+}
+
+bool RichTextBox::handleEditingKey(QKeyEvent *event)
+{
+    if (isReadOnly())
+        return false;
+    if (event->matches(QKeySequence::InsertLineSeparator)) {
+        // QTextEdit would insert U+2028 here, which the position mapping does not allow.
+        QTextCursor cursor = textCursor();
+        cursor.insertBlock();
+        setTextCursor(cursor);
+        ensureCursorVisible();
+        return true;
+    }
+    const Qt::KeyboardModifiers modifiers
+        = event->modifiers() & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const int key = event->key();
+    if (modifiers == Qt::ControlModifier) {
+        switch (key) {
+        case Qt::Key_L:
+            alignParagraphs(Qt::AlignLeft);
+            return true;
+        case Qt::Key_E:
+            alignParagraphs(Qt::AlignHCenter);
+            return true;
+        case Qt::Key_R:
+            alignParagraphs(Qt::AlignRight);
+            return true;
+        default:
+            return false;
+        }
+    }
+    if (modifiers == (Qt::ControlModifier | Qt::ShiftModifier)) {
+        switch (key) {
+        case Qt::Key_L:
+            toggleBullets();
+            return true;
+        // Keyboards differ in whether the shifted key arrives as '>' or as '.'.
+        case Qt::Key_Greater:
+        case Qt::Key_Period:
+            stepFontSize(true);
+            return true;
+        case Qt::Key_Less:
+        case Qt::Key_Comma:
+            stepFontSize(false);
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
+}
+
+void RichTextBox::alignParagraphs(Qt::Alignment alignment)
+{
+    QTextBlockFormat format;
+    format.setAlignment(alignment);
+    textCursor().mergeBlockFormat(format);
+}
+
+void RichTextBox::toggleBullets()
+{
+    QTextCursor cursor = textCursor();
+    const QTextBlock first = document()->findBlock(cursor.selectionStart());
+    const QTextBlock last = document()->findBlock(cursor.selectionEnd());
+    cursor.beginEditBlock();
+    if (isBulletList(first.textList())) {
+        // QTextList::remove would indent the paragraph by the list's indent; an ended list goes
+        // back to the margin.
+        for (QTextBlock block = first; block.isValid(); block = block.next()) {
+            if (block.textList()) {
+                QTextBlockFormat format = block.blockFormat();
+                format.setObjectIndex(-1);
+                format.setIndent(0);
+                QTextCursor(block).setBlockFormat(format);
+            }
+            if (block == last)
+                break;
+        }
+    } else {
+        QTextListFormat format;
+        format.setStyle(QTextListFormat::ListDisc);
+        format.setIndent(1);
+        cursor.createList(format);
+    }
+    cursor.endEditBlock();
+}
+
+void RichTextBox::stepFontSize(bool larger)
+{
+    const double defaultSize = QFontInfo(document()->defaultFont()).pointSizeF();
+    auto sizeOf = [&](const QTextCharFormat &format) {
+        const double size = format.fontPointSize();
+        return size > 0 ? size : defaultSize;
+    };
+    QTextCursor cursor = textCursor();
+    if (!cursor.hasSelection()) {
+        QTextCharFormat format;
+        format.setFontPointSize(nextFontSize(sizeOf(cursor.charFormat()), larger));
+        mergeCurrentCharFormat(format);
+        return;
+    }
+    // Each stretch grows from its own size, as in a word processor; the stretches are collected
+    // first because formatting them splits and merges the fragments being walked.
+    struct Stretch
+    {
+        int start;
+        int end;
+        double size;
+    };
+    std::vector<Stretch> stretches;
+    const int start = cursor.selectionStart();
+    const int end = cursor.selectionEnd();
+    for (QTextBlock block = document()->findBlock(start); block.isValid() && block.position() < end;
+         block = block.next()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            const int from = std::max(start, fragment.position());
+            const int to = std::min(end, fragment.position() + fragment.length());
+            if (from >= to)
+                continue;
+            const double size = nextFontSize(sizeOf(fragment.charFormat()), larger);
+            if (!stretches.empty() && stretches.back().end == from && stretches.back().size == size)
+                stretches.back().end = to;
+            else
+                stretches.push_back({ from, to, size });
+        }
+    }
+    QTextCursor editor(document());
+    editor.beginEditBlock();
+    for (const Stretch &stretch : stretches) {
+        editor.setPosition(stretch.start);
+        editor.setPosition(stretch.end, QTextCursor::KeepAnchor);
+        QTextCharFormat format;
+        format.setFontPointSize(stretch.size);
+        editor.mergeCharFormat(format);
+    }
+    editor.endEditBlock();
+}
+
+// --- Mouse ------------------------------------------------------------------------------------
+
+void RichTextBox::emitMouse(void (RichTextBox::*signal)(int, int, int, int), int button, QMouseEvent *event)
+{
+    // Mouse events arrive from the viewport in its coordinates; the program measures from the
+    // control's own corner.
+    const QPoint at = viewport()->mapTo(this, event->position().toPoint());
+    const int x = static_cast<int>(std::lround(static_cast<double>(at.x()) * TwipsPerInch / logicalDpiX()));
+    const int y = static_cast<int>(std::lround(static_cast<double>(at.y()) * TwipsPerInch / logicalDpiY()));
+    emit(this->*signal)(button, shiftState(event->modifiers()), x, y);
+}
+
+void RichTextBox::mousePressEvent(QMouseEvent *event)
+{
+    emitMouse(&RichTextBox::MouseDown, buttonCode(event->button()), event);
+    QTextEdit::mousePressEvent(event);
+}
+
+void RichTextBox::mouseMoveEvent(QMouseEvent *event)
+{
+    emitMouse(&RichTextBox::MouseMove, buttonCode(event->buttons()), event);
+    QTextEdit::mouseMoveEvent(event);
+}
+
+void RichTextBox::mouseReleaseEvent(QMouseEvent *event)
+{
+    emitMouse(&RichTextBox::MouseUp, buttonCode(event->button()), event);
+    QTextEdit::mouseReleaseEvent(event);
+}
+
+// --- Clipboard and drops ----------------------------------------------------------------------
+
+bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
+{
+    for (const char *type : RtfMimeTypes) {
+        if (source->hasFormat(QLatin1String(type)))
+            return true;
+    }
+    return source->hasText() || source->hasHtml();
+}
+
+void RichTextBox::insertFromMimeData(const QMimeData *source)
+{
+    // Rich text comes in through the model, so only what the model can hold (and an RTF save can
+    // write) enters the document; HTML from a browser would bring styles, tables and images.
+    for (const char *type : RtfMimeTypes) {
+        const QByteArray data = source->data(QLatin1String(type));
+        if (!data.isEmpty() && rich::looksLikeRtf(data)) {
+            QTextDocument staging;
+            fillDocument(staging, rich::readRtf(data));
+            QTextCursor cursor = textCursor();
+            cursor.insertFragment(QTextDocumentFragment(&staging));
+            setTextCursor(cursor);
+            ensureCursorVisible();
+            return;
+        }
+    }
+    QString text;
+    if (source->hasText())
+        text = source->text();
+    else if (source->hasHtml())
+        text = QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+    if (text.isEmpty())
+        return;
+    QTextCursor cursor = textCursor();
+    cursor.insertText(withParagraphBreaks(text));
+    setTextCursor(cursor);
+    ensureCursorVisible();
+}
+
+QMimeData *RichTextBox::createMimeDataFromSelection() const
+{
+    const QTextCursor cursor = textCursor();
+    auto *mime = new QMimeData;
+    QString text = cursor.selectedText();
+    text.replace(QChar::ParagraphSeparator, u'\n');
+    text.replace(QChar::LineSeparator, u'\n');
+    mime->setText(text);
+    QTextDocument staging;
+    QTextCursor(&staging).insertFragment(QTextDocumentFragment(cursor));
+    const QByteArray rtf = rich::writeRtf(readDocument(staging));
+    for (const char *type : RtfMimeTypes)
+        mime->setData(QLatin1String(type), rtf);
+    return mime;
+}
+
+} // namespace quillet
