@@ -1,0 +1,48 @@
+// Where the custom message box and its buttons go, in twips.
+#include "dialogs/MsgBoxGeometry.h"
+
+#include <algorithm>
+
+namespace quillet::msgbox {
+
+QPoint centredOver(const QRect &mainWindow, const QSize &box)
+{
+    const int left = mainWindow.left() + mainWindow.width() / 2 - box.width() / 2;
+    const int top = mainWindow.top() + mainWindow.height() / 2 - box.height() / 2;
+    return { std::max(left, 0), std::max(top, 0) };
+}
+
+QPoint keptOnScreen(const QPoint &topLeft, const QSize &box, const QSize &screen)
+{
+    QPoint result = topLeft;
+    if (result.x() + box.width() > screen.width())
+        result.setX(screen.width() - box.width());
+    if (result.y() + box.height() > screen.height())
+        result.setY(screen.height() - box.height());
+    return result;
+}
+
+ButtonRow buttonRow(int buttonCount, int boxWidth, int buttonWidth)
+{
+    ButtonRow row;
+    row.left = DesignButtonLefts;
+    switch (std::clamp(buttonCount, 1, 3)) {
+    case 3:
+        for (int i = 0; i < 3; ++i)
+            row.left[i] = boxWidth * (i + 1) / 4 - buttonWidth / 2;
+        row.visible = { true, true, true };
+        break;
+    case 2:
+        row.left[0] = boxWidth / 2 - buttonWidth - 100;
+        row.left[1] = boxWidth / 2 + 100;
+        row.visible = { true, true, false };
+        break;
+    default:
+        row.left[0] = boxWidth / 2 - buttonWidth / 2;
+        row.visible = { true, false, false };
+        break;
+    }
+    return row;
+}
+
+} // namespace quillet::msgbox

@@ -1,0 +1,41 @@
+// Where the custom message box and its buttons go, in twips. Pure arithmetic, no widgets.
+#pragma once
+
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+#include <array>
+
+namespace quillet::msgbox {
+
+// The box's fixed design, in twips: message label, then a row of up to three buttons.
+inline constexpr QRect LabelRect { 120, 60, 5295, 735 };
+inline constexpr int ButtonTop = 800;
+inline constexpr QSize ButtonSize { 1095, 350 };
+inline constexpr std::array<int, 3> DesignButtonLefts { 720, 1920, 3240 };
+inline constexpr QSize BoxSize { 5535, 1270 };
+
+// Result codes of the three buttons and of Escape.
+inline constexpr qint16 FirstButtonResult = 6;
+inline constexpr qint16 SecondButtonResult = 7;
+inline constexpr qint16 ThirdButtonResult = 2;
+
+// Centred over the main window; a negative left or top becomes 0.
+QPoint centredOver(const QRect &mainWindow, const QSize &box);
+
+// Pulled back inside the screen where it sticks out on the right or at the bottom. Run after
+// centredOver(), so a box larger than the screen keeps its right/bottom edge on the screen.
+QPoint keptOnScreen(const QPoint &topLeft, const QSize &box, const QSize &screen);
+
+struct ButtonRow
+{
+    std::array<int, 3> left {};
+    std::array<bool, 3> visible {};
+};
+
+// Three buttons centred at a quarter, half and three quarters of the box; two placed 100 twips
+// either side of the middle; one centred. Counts outside 1..3 are treated as the nearest.
+ButtonRow buttonRow(int buttonCount, int boxWidth, int buttonWidth);
+
+} // namespace quillet::msgbox
