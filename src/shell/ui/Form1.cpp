@@ -41,7 +41,7 @@ void setBackground(QWidget *widget, const QColor &background, const QColor &text
 
 } // namespace
 
-Form1::Form1(AppState &state, platform::Platform &platform, const QString &programFolder, QWidget *parent)
+Form1::Form1(AppState &state, platform::Platform platform, const QString &programFolder, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
     , m_platform(platform)

@@ -28,7 +28,7 @@ class Form1 : public QWidget
 {
     Q_OBJECT
 public:
-    Form1(AppState &state, platform::Platform &platform, const QString &programFolder,
+    Form1(AppState &state, platform::Platform platform, const QString &programFolder,
           QWidget *parent = nullptr);
     ~Form1() override;
 
@@ -98,7 +98,7 @@ private:
     int showMessage(const QString &text);
 
     AppState &m_state;
-    platform::Platform &m_platform;
+    platform::Platform m_platform; // references to the services, owned by whoever made them
     ConfigStore m_configStore;
     MsgBoxState m_msgBox;
     StripLayout m_layout;

@@ -9,7 +9,7 @@ QString commandLineText(const QStringList &arguments)
     return arguments.mid(1).join(u' ');
 }
 
-std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform &platform, const QString &programFolder,
+std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform, const QString &programFolder,
                                     const QString &commandLine)
 {
     state.ClosingFlag = QStringLiteral("False");

@@ -1,0 +1,250 @@
+// The main window's start-up, hand-over and quitting, offscreen, with a scripted platform.
+#include "FakePlatform.h"
+
+#include "documents/ui/RichTextBox.h"
+#include "shell/ui/Form1.h"
+#include "shell/ui/Startup.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDialog>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace quillet;
+
+namespace {
+
+const char WorkedExample[] = "Wrap lines=False\r\n"
+                             "PassTimeout=10\r\n"
+                             "Position=Right\r\n"
+                             "Hotkey=N\r\n"
+                             "Screen coverage (%)=50\r\n"
+                             "Edit with mouse button:2\r\n"
+                             "Line Size=30\r\n"
+                             "Tab:Shopping\t1\tC:\\Notes\\shopping.txt\t1\ttxt\t255-255-192\t0-0-0\t0\t0\r\n"
+                             "Tab:Diary\t1\tC:\\Notes\\diary.rtf.enc\t0\tenc\t192-224-255\t0-0-128\t1534\t0-120-877\r\n";
+
+class Form1Test : public ::testing::Test
+{
+protected:
+    void writeConfig(const QByteArray &bytes)
+    {
+        QFile file(folder.filePath(QStringLiteral("Quillet.cfg")));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    QByteArray readConfig()
+    {
+        QFile file(folder.filePath(QStringLiteral("Quillet.cfg")));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    std::unique_ptr<Form1> start(const QString &commandLine = QString())
+    {
+        auto form = startQuillet(state, fake.platform(), folder.path(), commandLine);
+        if (form)
+            form->setConfigDialogOpener([this] { ++configDialogOpened; });
+        return form;
+    }
+
+    // Answers the next modal box the way a user would, once it is up.
+    void answerNextModal(std::function<void(QWidget *)> answer)
+    {
+        auto poll = std::make_shared<std::function<void()>>();
+        *poll = [answer, poll] {
+            if (QWidget *box = QApplication::activeModalWidget())
+                answer(box);
+            else
+                QTimer::singleShot(10, *poll);
+        };
+        QTimer::singleShot(0, *poll);
+    }
+
+    QTemporaryDir folder;
+    test::FakePlatform fake;
+    AppState state;
+    int configDialogOpened = 0;
+};
+
+} // namespace
+
+TEST_F(Form1Test, FirstStartCreatesAnEmptyConfigurationAndAsksForATab)
+{
+    auto form = start();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("Quillet.cfg"))));
+    EXPECT_TRUE(readConfig().isEmpty());
+    EXPECT_EQ(state.LastTabIndex, -1);
+    EXPECT_EQ(state.Settings.Position, 2);
+    EXPECT_EQ(state.Settings.ScreenCoverage, 50);
+    EXPECT_EQ(state.Settings.MouseButton, 2);
+    EXPECT_EQ(state.Settings.LineSize, 30);
+    // The loader's "no visible tab" rule leads to the configuration dialog.
+    EXPECT_EQ(configDialogOpened, 1);
+    EXPECT_TRUE(fake.instance.listening);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(fake.windows.isTopmost(form.get()));
+    EXPECT_EQ(state.ClosingFlag, QStringLiteral("False"));
+}
+
+TEST_F(Form1Test, ConfiguredStartLaysOutTheEdgeAndRegistersTheHotkey)
+{
+    writeConfig(WorkedExample);
+    auto form = start();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(configDialogOpened, 0);
+    EXPECT_EQ(state.Settings.Position, 3);
+    EXPECT_TRUE(state.HotkeyRegistered);
+    EXPECT_TRUE(fake.hotkey.isRegistered(95));
+    // Right edge of a 1280 px work area at 15 twips a pixel: the strip's left is W - L.
+    EXPECT_FLOAT_EQ(form->windowTwips().left, 1280 * 15 - 30);
+    EXPECT_EQ(form->geometry().left(), 1278);
+    EXPECT_TRUE(form->Label3[0]->isVisible());
+    EXPECT_TRUE(form->Label3[1]->isVisible());
+    EXPECT_FALSE(form->Label3[2]->isVisible());
+    EXPECT_EQ(form->Label3[1]->toolTip(), QStringLiteral("Diary"));
+    EXPECT_EQ(state.CurrentTab, -1);
+    // Loading and the start-up it is part of change nothing in the file.
+    EXPECT_EQ(readConfig(), QByteArray(WorkedExample));
+}
+
+TEST_F(Form1Test, HotkeyTakenIsReportedOnceAndStartUpGoesOn)
+{
+    writeConfig(WorkedExample);
+    fake.hotkey.alreadyTaken = true;
+    auto form = start();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(fake.effects.filter(QStringLiteral("already taken")).size(), 1);
+    EXPECT_TRUE(fake.effects.contains(
+        QStringLiteral("messageBox: Hotkey (windows-N) already taken by another application")));
+    EXPECT_TRUE(state.HotkeyRegistered); // never tried again in this run
+    form->LoadConfig();
+    EXPECT_EQ(fake.effects.filter(QStringLiteral("already taken")).size(), 1);
+}
+
+TEST_F(Form1Test, WrapLinesSetsTheWideRightMargin)
+{
+    writeConfig("Wrap lines=True\r\n" + QByteArray(WorkedExample).mid(18));
+    auto form = start();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(state.Settings.WrapLines);
+    EXPECT_EQ(form->rtfData->RightMargin(), 300000);
+}
+
+TEST_F(Form1Test, BrokenConfigurationIsReportedAndTheStripStillShows)
+{
+    writeConfig("Position=Left\r\nTab:Only\t1\r\n");
+    auto form = start();
+    ASSERT_TRUE(form);
+    const QStringList messages = fake.effects.filter(QStringLiteral("messageBox: Error in cfg file! #1"));
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages.first().contains(QStringLiteral("Quillet.cfg.bad")));
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_EQ(state.CurrentTab, -1);
+}
+
+TEST_F(Form1Test, SecondInstanceHandsOverItsCommandLineAndShowsNothing)
+{
+    fake.instance.otherRunning = true;
+    auto form = start(QStringLiteral("/quit"));
+    EXPECT_FALSE(form);
+    ASSERT_EQ(fake.instance.sent.size(), 1);
+    EXPECT_EQ(fake.instance.sent.first(), (QStringList { QStringLiteral("aa"), QStringLiteral("/quit") }));
+    // It neither reads the configuration nor registers the hotkey.
+    EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Quillet.cfg"))));
+    EXPECT_TRUE(fake.effects.filter(QStringLiteral("hotkey")).isEmpty());
+    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() || !QApplication::topLevelWidgets().first()->isVisible());
+}
+
+TEST_F(Form1Test, HandOverAaSlidesTheEditorIn)
+{
+    writeConfig(WorkedExample);
+    auto form = start();
+    ASSERT_TRUE(form);
+    const int hiddenWidth = form->width();
+    fake.instance.deliver(QStringLiteral("aa"));
+    EXPECT_TRUE(state.EditorShown);
+    EXPECT_GT(form->width(), hiddenWidth * 100);
+    EXPECT_FALSE(fake.effects.filter(QStringLiteral("forceForeground")).isEmpty());
+    // Any other text is ignored, and so is everything while the caption marks a second instance.
+    fake.instance.deliver(QStringLiteral("hello"));
+    EXPECT_TRUE(state.EditorShown);
+    form->setWindowTitle(QStringLiteral("TEMP-quillet"));
+    fake.instance.deliver(QStringLiteral("/quit"));
+    EXPECT_TRUE(state.EditorShown);
+    EXPECT_FALSE(form->TimerQuit->isActive());
+}
+
+TEST_F(Form1Test, HandOverQuitSlidesOutThenUnloadsWithoutAQuestion)
+{
+    writeConfig(WorkedExample);
+    auto form = start();
+    ASSERT_TRUE(form);
+    QSignalSpy unloaded(form.get(), &Form1::unloaded);
+    fake.instance.deliver(QStringLiteral("aa"));
+    fake.instance.deliver(QStringLiteral("/quit"));
+    EXPECT_FALSE(state.EditorShown);
+    EXPECT_TRUE(unloaded.isEmpty()); // not at once: 100 ms later
+    EXPECT_TRUE(unloaded.wait(2000));
+    EXPECT_EQ(state.ClosingFlag, QStringLiteral("True"));
+    EXPECT_FALSE(fake.hotkey.isRegistered(95));
+    EXPECT_EQ(form->msgBoxState().MsgBoxResult, 0); // no question was asked
+}
+
+TEST_F(Form1Test, QuitQuestionOnlyYesUnloads)
+{
+    writeConfig(WorkedExample);
+    auto form = start();
+    ASSERT_TRUE(form);
+    QSignalSpy unloaded(form.get(), &Form1::unloaded);
+
+    QString asked;
+    answerNextModal([&](QWidget *box) {
+        asked = box->findChild<QWidget *>(QStringLiteral("Label1"))->property("text").toString();
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    form->myQuit();
+    EXPECT_EQ(asked, QStringLiteral("Really quit?"));
+    EXPECT_EQ(form->msgBoxState().MsgBoxResult, 2);
+    EXPECT_TRUE(unloaded.isEmpty());
+    EXPECT_EQ(state.ClosingFlag, QStringLiteral("False"));
+
+    answerNextModal([](QWidget *box) {
+        for (QAbstractButton *button : box->findChildren<QAbstractButton *>())
+            if (button->text() == QStringLiteral("Yes"))
+                button->click();
+    });
+    form->myQuit();
+    EXPECT_EQ(form->msgBoxState().MsgBoxResult, 6);
+    EXPECT_EQ(unloaded.size(), 1);
+    EXPECT_EQ(state.ClosingFlag, QStringLiteral("True"));
+}
+
+TEST_F(Form1Test, QuitQuestionSlidesTheEditorOutFirst)
+{
+    writeConfig(WorkedExample);
+    auto form = start();
+    ASSERT_TRUE(form);
+    fake.instance.deliver(QStringLiteral("aa"));
+    ASSERT_TRUE(state.EditorShown);
+    bool shownWhileAsking = true;
+    answerNextModal([&](QWidget *box) {
+        shownWhileAsking = state.EditorShown;
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    form->myQuit();
+    EXPECT_FALSE(shownWhileAsking);
+    // The window left the topmost band for the question and came back to it.
+    const int off = fake.effects.lastIndexOf(QRegularExpression(QStringLiteral("^topmost off")));
+    const int on = fake.effects.lastIndexOf(QRegularExpression(QStringLiteral("^topmost on")));
+    EXPECT_GE(off, 0);
+    EXPECT_GT(on, off);
+}
