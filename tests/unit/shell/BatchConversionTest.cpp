@@ -1,0 +1,121 @@
+// The "/source/target" conversion: which command lines ask for it, and what it writes.
+#include "shell/BatchConversion.h"
+
+#include "documents/FileIO.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace quillet;
+
+TEST(ConversionRequest, OnlyExactlyThreePartsAskForIt)
+{
+    struct Case
+    {
+        const char *commandLine;
+        bool asks;
+        const char *source;
+        const char *target;
+    };
+    const Case cases[] = {
+        { "/a.rtf/b.txt", true, "a.rtf", "b.txt" },
+        { "x/a b.rtf/ b.txt", true, "a b.rtf", " b.txt" }, // parts are used as they are
+        { "/quit", false, "", "" },
+        { "x/y", false, "", "" },
+        { "", false, "", "" },
+        { "/a/b/c", false, "", "" },
+        { "//", true, "", "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        const auto request = conversionRequest(QString::fromUtf8(c.commandLine));
+        ASSERT_EQ(request.has_value(), c.asks);
+        if (request) {
+            EXPECT_EQ(request->source, QString::fromUtf8(c.source));
+            EXPECT_EQ(request->target, QString::fromUtf8(c.target));
+        }
+    }
+}
+
+class ConversionTest : public ::testing::Test
+{
+protected:
+    QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
+    void write(const char *name, const QByteArray &bytes) { ASSERT_TRUE(writeFileAtomic(path(name), bytes).ok); }
+    QByteArray read(const char *name) const { return readWholeFile(path(name)).data; }
+
+    QTemporaryDir dir;
+};
+
+TEST_F(ConversionTest, RtfToTextWritesThePlainTextWithCrLf)
+{
+    write("a.rtf", "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b world\\b0\\par Caf\\'e9\\par}");
+    const ConversionResult result = ConvertFromCommandLine({ path("a.rtf"), path("a.TXT") });
+    EXPECT_EQ(result.exitCode, 0) << result.error.toStdString();
+    EXPECT_EQ(read("a.TXT"), QByteArray("Hello world\r\nCaf\xe9"));
+}
+
+TEST_F(ConversionTest, TextToRtfAndBackKeepsEveryCharacter)
+{
+    const QString text = QStringLiteral("line one\r\ncaf\u00e9 \u20ac \u05d0\u05d1 \U0001F600\r\nlast");
+    write("in.txt", QByteArray("\xef\xbb\xbf") + text.toUtf8());
+    ASSERT_EQ(ConvertFromCommandLine({ path("in.txt"), path("out.rtf") }).exitCode, 0);
+    EXPECT_TRUE(read("out.rtf").startsWith("{\\rtf1"));
+    ASSERT_EQ(ConvertFromCommandLine({ path("out.rtf"), path("back.txt") }).exitCode, 0);
+    // Hebrew and the emoji are not in Windows-1252, so the text comes back as UTF-8 with a BOM.
+    EXPECT_EQ(read("back.txt"), QByteArray("\xef\xbb\xbf") + text.toUtf8());
+}
+
+TEST_F(ConversionTest, RtfToRtfRewritesTheDocument)
+{
+    write("a.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\qc Centred\\par}");
+    ASSERT_EQ(ConvertFromCommandLine({ path("a.rtf"), path("b.rtf") }).exitCode, 0);
+    const QByteArray out = read("b.rtf");
+    EXPECT_TRUE(out.contains("\\qc"));
+    EXPECT_TRUE(out.contains("Centred"));
+}
+
+TEST_F(ConversionTest, UnknownEndingWritesNothingAndSaysNothing)
+{
+    write("a.rtf", "{\\rtf1 x}");
+    const ConversionResult result = ConvertFromCommandLine({ path("a.rtf"), path("a.doc") });
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_TRUE(result.error.isEmpty());
+    EXPECT_FALSE(QFile::exists(path("a.doc")));
+}
+
+TEST_F(ConversionTest, UnreadableSourceFailsNamingItAndWritesNothing)
+{
+    const ConversionResult result = ConvertFromCommandLine({ path("missing.rtf"), path("out.txt") });
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("missing.rtf")));
+    EXPECT_FALSE(QFile::exists(path("out.txt")));
+}
+
+TEST_F(ConversionTest, UnwritableTargetFailsAndLeavesTheOldFile)
+{
+    write("a.rtf", "{\\rtf1 new}");
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("locked")));
+    write("locked/out.txt", "old");
+    QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const bool canStillWrite = QFileInfo(path("locked")).isWritable(); // true when run as root
+    const ConversionResult result = ConvertFromCommandLine({ path("a.rtf"), path("locked/out.txt") });
+    QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (canStillWrite)
+        GTEST_SKIP() << "running as a user who can write anywhere";
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("out.txt")));
+    EXPECT_EQ(read("locked/out.txt"), QByteArray("old"));
+}
+
+TEST_F(ConversionTest, TargetInAMissingFolderFails)
+{
+    write("a.rtf", "{\\rtf1 new}");
+    const ConversionResult result = ConvertFromCommandLine({ path("a.rtf"), path("nowhere/out.txt") });
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_TRUE(result.error.contains(QStringLiteral("nowhere/out.txt")));
+}
