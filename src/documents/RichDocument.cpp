@@ -22,6 +22,24 @@ QString plainText(const Document &document)
     return out;
 }
 
+Document normalized(Document document)
+{
+    for (Paragraph &paragraph : document.paragraphs) {
+        std::vector<Run> runs;
+        runs.reserve(paragraph.runs.size());
+        for (Run &run : paragraph.runs) {
+            if (run.text.isEmpty())
+                continue;
+            if (!runs.empty() && runs.back().format == run.format)
+                runs.back().text += run.text;
+            else
+                runs.push_back(std::move(run));
+        }
+        paragraph.runs = std::move(runs);
+    }
+    return document;
+}
+
 Document fromPlainText(const QString &text)
 {
     Document document;

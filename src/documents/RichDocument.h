@@ -70,9 +70,15 @@ struct Paragraph
 struct Document
 {
     std::vector<Paragraph> paragraphs;
+    // The font of runs whose fontName is empty (RTF's \deff font); empty: the editor's own.
+    QString defaultFont;
 
     bool operator==(const Document &) const = default;
 };
+
+// The same document with empty runs dropped and neighbouring runs of one format merged: the form
+// the RTF reader produces, so readRtf(writeRtf(normalized(d))) == normalized(d).
+Document normalized(Document document);
 
 // The document as plain text: paragraphs and line breaks become CR LF.
 QString plainText(const Document &document);

@@ -26,8 +26,8 @@ public:
     // The system message box with the program's default title. Blocks until answered.
     virtual Answer messageBox(const QString &text, Buttons buttons = Buttons::Ok) = 0;
     // The system input box; nullopt when cancelled.
-    virtual std::optional<QString> inputBox(const QString &prompt, const QString &title,
-                                            const QString &defaultText, bool password = false)
+    virtual std::optional<QString> inputBox(
+        const QString &prompt, const QString &title, const QString &defaultText, bool password = false)
         = 0;
 
     // The desktop work area of the primary screen (screen minus panels), in device pixels.
@@ -45,8 +45,8 @@ public:
     virtual int startAndWait(const QString &program, const QStringList &arguments) = 0;
 
     // Standard dialogs; nullopt when cancelled.
-    virtual std::optional<QString> openFileName(const QString &title, const QString &filter,
-                                                const QString &startFolder)
+    virtual std::optional<QString> openFileName(
+        const QString &title, const QString &filter, const QString &startFolder)
         = 0;
 };
 

@@ -1,0 +1,385 @@
+// Quillet.cfg as text: reading it into the settings and the tab list, and writing it back.
+#include "config/ConfigText.h"
+
+#include "config/Bookmarks.h"
+
+#include <QStringList>
+
+#include <limits>
+#include <optional>
+
+namespace quillet {
+
+namespace {
+
+const QLatin1Char Cr('\r');
+const QLatin1Char Lf('\n');
+const QLatin1Char Tab('\t');
+const QLatin1String CrLf("\r\n");
+const QLatin1String TabKey("tab:");
+const QLatin1String DeletedPath("DELETED");
+
+// Width of the text before "Tab:" that belongs to the entry (the line break ending the
+// previous line) plus the key itself; field 0 loses exactly this much.
+constexpr int EntryPrefixLength = 5;
+
+// Integer conversion as the file has always been read: white space around the number is
+// ignored (so "30" followed by the line break reads as 30), anything else does not convert.
+template <typename Int> std::optional<Int> toInteger(const QString &text)
+{
+    bool ok = false;
+    const qlonglong value = text.trimmed().toLongLong(&ok);
+    if (!ok || value < std::numeric_limits<Int>::min() || value > std::numeric_limits<Int>::max())
+        return std::nullopt;
+    return Int(value);
+}
+
+std::optional<bool> toBoolean(const QString &text)
+{
+    const QString value = text.trimmed();
+    if (value == QLatin1String("1") || value == QLatin1String("-1")
+        || value.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+        return true;
+    if (value == QLatin1String("0") || value.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0)
+        return false;
+    return std::nullopt;
+}
+
+QString quoted(const QString &text)
+{
+    QString shown = text;
+    shown.replace(Cr, QLatin1String("\\r"))
+        .replace(Lf, QLatin1String("\\n"))
+        .replace(Tab, QLatin1String("\\t"));
+    return QLatin1Char('"') + shown + QLatin1Char('"');
+}
+
+class ConfigParser
+{
+public:
+    ConfigParser(const QString &text, AppState &state)
+        : m_text(text)
+        , m_state(state)
+    { }
+
+    ConfigLoadReport run()
+    {
+        if (readEntries() && readSettings() && readEdge() && readHotkey() && readPassword()
+            && readPassTimeout()) {
+            m_state.LastRequestedTab = 0;
+        }
+        // Whether complete or not, the editor ends up empty with no tab in it.
+        m_state.CurrentTab = -1;
+        m_state.TextChanged = false;
+        if (m_report.failed)
+            m_report.message = configErrorMessage();
+        return m_report;
+    }
+
+private:
+    int find(QLatin1String key, int from = 0) const { return m_text.indexOf(key, from, Qt::CaseInsensitive); }
+
+    int lineOf(int position) const { return int(m_text.left(position).count(Lf)) + 1; }
+
+    bool fail(const QString &reason)
+    {
+        m_report.failed = true;
+        m_report.faultReason = reason;
+        return false;
+    }
+
+    bool failAt(int position, const QString &reason)
+    {
+        return fail(QStringLiteral("line %1: %2").arg(lineOf(position)).arg(reason));
+    }
+
+    bool readEntries()
+    {
+        int index = 0;
+        int start = find(TabKey);
+        while (index < MaxTabs && start >= 0) {
+            const int next = find(TabKey, start + EntryPrefixLength);
+            // Nothing stands before a key at the very first character, so there is no entry there.
+            if (start == 0) {
+                start = next;
+                continue;
+            }
+            const QString entryText = next < 0 ? m_text.mid(start - 1) : m_text.mid(start - 1, next - start);
+            if (!readEntry(index, entryText, start))
+                return false;
+            ++index;
+            start = next;
+        }
+
+        m_state.LastTabIndex = qint16(index - 1);
+        m_state.VisibleTabCount = 0;
+        for (int i = 0; i <= m_state.LastTabIndex; ++i) {
+            if (m_state.TabEntry[i].Visible)
+                ++m_state.VisibleTabCount;
+        }
+        if (m_state.VisibleTabCount == 0) {
+            // Leave the strip something to show and let the user add a first entry.
+            m_state.VisibleTabCount = 1;
+            m_report.openConfigDialog = true;
+        }
+        return true;
+    }
+
+    // Fills slot `index` field by field; a fault leaves the fields before it applied.
+    bool readEntry(int index, const QString &entryText, int position)
+    {
+        TabEntry &entry = m_state.TabEntry[index];
+        const QStringList fields = entryText.split(Tab);
+        const auto failField = [&](const QString &what) {
+            return failAt(position, QStringLiteral("Tab: entry %1: %2").arg(index).arg(what));
+        };
+        const auto present = [&](int field) {
+            return field < fields.size()
+                || failField(QStringLiteral("has %1 fields, needs at least 8").arg(fields.size()));
+        };
+        const auto readBoolean = [&](int field, const char *name, bool &target) {
+            if (!present(field))
+                return false;
+            const std::optional<bool> value = toBoolean(fields[field]);
+            if (!value)
+                return failField(
+                    QStringLiteral("%1 %2 is not a boolean").arg(QLatin1String(name), quoted(fields[field])));
+            target = *value;
+            return true;
+        };
+
+        entry.Description = fields[0].mid(EntryPrefixLength);
+        if (!readBoolean(1, "Visible", entry.Visible))
+            return false;
+
+        if (!present(2))
+            return false;
+        entry.FilePath = fields[2];
+        if (entry.FilePath.size() < 4)
+            return failField(QStringLiteral("file path %1 is too short").arg(quoted(entry.FilePath)));
+        entry.Encrypted = entry.FilePath.endsWith(QLatin1String(".enc"), Qt::CaseSensitive);
+
+        if (!readBoolean(3, "AskToSave", entry.AskToSave))
+            return false;
+
+        if (!present(4))
+            return false;
+        entry.FileType = fields[4];
+        if (!present(5))
+            return false;
+        entry.BackColor = fields[5];
+        if (!present(6))
+            return false;
+        entry.TextColor = fields[6];
+        if (!present(7))
+            return false;
+        const std::optional<qint32> caret = toInteger<qint32>(fields[7]);
+        if (!caret)
+            return failField(QStringLiteral("caret position %1 is not a number").arg(quoted(fields[7])));
+        entry.CaretPos = *caret;
+
+        if (!readBookmarks(entry, fields, failField))
+            return false;
+
+        // The label is painted in the background colour, so a colour that does not convert
+        // stops the load just as it would stop painting the label.
+        const QStringList rgb = entry.BackColor.split(QLatin1Char('-'));
+        bool colourOk = rgb.size() >= 3;
+        for (int i = 0; colourOk && i < 3; ++i)
+            colourOk = toInteger<qint16>(rgb[i]).has_value();
+        if (!colourOk)
+            return failField(
+                QStringLiteral("background colour %1 is not red-green-blue").arg(quoted(entry.BackColor)));
+        return true;
+    }
+
+    template <typename FailField>
+    bool readBookmarks(TabEntry &entry, const QStringList &fields, const FailField &failField)
+    {
+        if (fields.size() <= 8) {
+            entry.Bookmarks = QStringLiteral("0");
+            return true;
+        }
+        // The ninth field carries the line break (and, on the last entry, whatever follows it).
+        QString bookmarks = fields[8];
+        const int lastCr = int(bookmarks.lastIndexOf(Cr));
+        if (lastCr < 0)
+            return failField(QStringLiteral("bookmarks %1 do not end the line").arg(quoted(bookmarks)));
+        bookmarks.truncate(lastCr);
+        const int cr = int(bookmarks.indexOf(Cr));
+        const int lf = int(bookmarks.indexOf(Lf));
+        if (cr >= 0 && lf >= 0)
+            bookmarks.truncate(qMin(cr, lf) + 1);
+        if (bookmarks == QString(Cr) || bookmarks == QString(Lf))
+            bookmarks = QStringLiteral("0");
+        entry.Bookmarks = bookmarks;
+        if (bookmarks != QLatin1String("0") && !bookmarks.isEmpty() && !SortBookmarks(entry))
+            return failField(QStringLiteral("bookmarks %1 are not numbers").arg(quoted(bookmarks)));
+        return true;
+    }
+
+    // The `width` characters after `key`, as a number, or `absent` when the key is not there.
+    // Fails the load when the key is there but its value does not convert.
+    bool readFixedWidth(QLatin1String key, int width, qint16 absent, qint16 &target)
+    {
+        const int at = find(key);
+        if (at < 0) {
+            target = absent;
+            return true;
+        }
+        const QString raw = m_text.mid(at + key.size(), width);
+        const std::optional<qint16> value = toInteger<qint16>(raw);
+        if (!value)
+            return failAt(at, QStringLiteral("\"%1\" value %2 is not a number").arg(key).arg(quoted(raw)));
+        target = *value;
+        return true;
+    }
+
+    bool readSettings()
+    {
+        Settings &settings = m_state.Settings;
+        settings.Position = 0;
+        settings.WrapLines = find(QLatin1String("wrap lines=true")) >= 0;
+        if (!readFixedWidth(QLatin1String("screen coverage (%)="), 2, 50, settings.ScreenCoverage)
+            || !readFixedWidth(QLatin1String("edit with mouse button:"), 1, 2, settings.MouseButton)
+            || !readFixedWidth(QLatin1String("line size="), 3, 30, settings.LineSize))
+            return false;
+        settings.RarMode = find(QLatin1String("encrypt with rar=true")) >= 0;
+        return true;
+    }
+
+    bool readEdge()
+    {
+        static const QLatin1String edges[] = { QLatin1String("position=left"), QLatin1String("position=top"),
+            QLatin1String("position=right"), QLatin1String("position=bottom") };
+        // Every key present is applied in turn, so the last of them wins.
+        bool any = false;
+        for (int i = 0; i < 4; ++i) {
+            if (find(edges[i]) >= 0) {
+                m_state.Settings.Position = qint16(i + 1);
+                any = true;
+            }
+        }
+        if (!any)
+            m_state.Settings.Position = 2;
+        m_report.layoutReached = true;
+        return true;
+    }
+
+    bool readHotkey()
+    {
+        const QLatin1String key("hotkey=");
+        const int at = find(key);
+        if (at >= 0) {
+            const int valueAt = at + key.size();
+            const QChar c = valueAt < m_text.size() ? m_text.at(valueAt) : QChar();
+            m_state.Settings.Hotkey = (c.isNull() || c == Cr) ? QString() : QString(c.toUpper());
+        }
+        m_report.hotkeyReached = true;
+        return true;
+    }
+
+    // The rest of the line after `key`; fails the load when no CR follows.
+    std::optional<QString> restOfLine(QLatin1String key, int at)
+    {
+        const int valueAt = at + key.size();
+        const int cr = int(m_text.indexOf(Cr, valueAt));
+        if (cr < 0) {
+            failAt(at, QStringLiteral("\"%1\" value is not followed by a line break").arg(key));
+            return std::nullopt;
+        }
+        return m_text.mid(valueAt, cr - valueAt);
+    }
+
+    bool readPassword()
+    {
+        // A verifier longer than one line is kept only up to its first line break.
+        const QLatin1String key("password=");
+        const int at = find(key);
+        if (at < 0)
+            return true;
+        const std::optional<QString> value = restOfLine(key, at);
+        if (!value)
+            return false;
+        m_state.Settings.PasswordVerifier = *value;
+        return true;
+    }
+
+    bool readPassTimeout()
+    {
+        const QLatin1String key("passtimeout=");
+        const int at = find(key);
+        if (at < 0)
+            return true;
+        const std::optional<QString> raw = restOfLine(key, at);
+        if (!raw)
+            return false;
+        const std::optional<qint16> minutes = toInteger<qint16>(*raw);
+        if (!minutes)
+            return failAt(at, QStringLiteral("\"%1\" value %2 is not a number").arg(key).arg(quoted(*raw)));
+        // The file holds one more than the idle minutes.
+        m_state.Settings.PassTimeout = qint16(*minutes - 1);
+        return true;
+    }
+
+    const QString &m_text;
+    AppState &m_state;
+    ConfigLoadReport m_report;
+};
+
+QString booleanText(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+} // namespace
+
+QString configErrorMessage()
+{
+    return QStringLiteral("Error in cfg file! #1");
+}
+
+ConfigLoadReport loadConfigText(const QString &crlfText, AppState &state)
+{
+    return ConfigParser(crlfText, state).run();
+}
+
+QString composeConfig(const AppState &state, const QString &passwordLineValue)
+{
+    const Settings &settings = state.Settings;
+    QString out;
+    const auto line = [&out](const QString &text) { out += text + CrLf; };
+
+    line(settings.WrapLines ? QStringLiteral("Wrap lines=True") : QStringLiteral("Wrap lines=False"));
+    if (settings.PassTimeout > 0)
+        line(QStringLiteral("PassTimeout=") + QString::number(settings.PassTimeout + 1));
+    if (!passwordLineValue.isEmpty())
+        line(QStringLiteral("Password=") + passwordLineValue);
+    static const char *const edges[] = { "Left", "Top", "Right", "Bottom" };
+    if (settings.Position >= 1 && settings.Position <= 4)
+        line(QStringLiteral("Position=") + QLatin1String(edges[settings.Position - 1]));
+    if (!settings.Hotkey.isEmpty())
+        line(QStringLiteral("Hotkey=") + settings.Hotkey);
+    line(QStringLiteral("Screen coverage (%)=") + QString::number(settings.ScreenCoverage));
+    line(QStringLiteral("Edit with mouse button:") + QString::number(settings.MouseButton));
+    line(QStringLiteral("Line Size=") + QString::number(settings.LineSize));
+    if (settings.RarMode)
+        line(QStringLiteral("Encrypt with Rar=True"));
+
+    const int last = qMin(int(state.LastTabIndex), MaxTabs - 1);
+    for (int i = 0; i <= last; ++i) {
+        const TabEntry &entry = state.TabEntry[i];
+        if (entry.FilePath == DeletedPath)
+            continue;
+        QString bookmarks = entry.Bookmarks;
+        if (bookmarks == QString(Cr) || bookmarks == QString(Lf) || bookmarks == CrLf)
+            bookmarks.clear();
+        const QStringList fields { entry.Description, booleanText(entry.Visible), entry.FilePath,
+            booleanText(entry.AskToSave), entry.FileType, entry.BackColor, entry.TextColor,
+            QString::number(entry.CaretPos), bookmarks };
+        line(QStringLiteral("Tab:") + fields.join(Tab));
+    }
+    return out;
+}
+
+} // namespace quillet

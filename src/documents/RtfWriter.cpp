@@ -1,0 +1,295 @@
+// The RTF writer: the model as compact RTF that WordPad, LibreOffice and pandoc read back.
+//
+// Everything is written in ASCII: Windows-1252 characters as \'hh, all others as \uN? (a
+// character outside the BMP as its two surrogates). Font 0 is the document's default font,
+// so runs without a font name stay without one when read back. Bullets are written in the old
+// rich-edit form, which every reader of interest understands, with a \pntext stand-in for the
+// readers that do not.
+#include "documents/CodePages.h"
+#include "documents/Rtf.h"
+
+#include <QHash>
+
+namespace quillet::rich {
+
+namespace {
+
+class RtfWriter
+{
+public:
+    explicit RtfWriter(const Document &document)
+        : m_document(document)
+    {
+    }
+
+    QByteArray write();
+
+private:
+    void collectTables();
+    void writeHeader();
+    void writeParagraphFormat(const ParagraphFormat &format, bool full, int number);
+    void writeCharFormat(const CharFormat &format);
+    void writeText(QStringView text, bool fontName = false);
+    void word(const char *name);
+    void word(const char *name, int param);
+    void raw(const char *text) { m_out.append(text); }
+
+    int fontIndex(const QString &name) const { return name.isEmpty() ? 0 : m_fontIndex.value(name); }
+    int colorIndex(Rgb color) const { return m_colorIndex.value(color); }
+
+    const Document &m_document;
+    QByteArray m_out;
+    // After a control word, a following letter, digit, space or '-' needs a space between.
+    bool m_needDelimiter = false;
+
+    QStringList m_fonts; // index = RTF font number
+    QHash<QString, int> m_fontIndex;
+    int m_symbolFont = -1;
+    std::vector<Rgb> m_colors; // index + 1 = colour table index
+    QHash<Rgb, int> m_colorIndex;
+    CharFormat m_current; // the character format in force in the output
+};
+
+QByteArray RtfWriter::write()
+{
+    qsizetype estimate = 256;
+    for (const Paragraph &paragraph : m_document.paragraphs) {
+        estimate += 32;
+        for (const Run &run : paragraph.runs)
+            estimate += run.text.size() + run.text.size() / 8 + 16;
+    }
+    m_out.reserve(estimate);
+
+    collectTables();
+    writeHeader();
+
+    const ParagraphFormat *previous = nullptr;
+    int number = 0;
+    for (const Paragraph &paragraph : m_document.paragraphs) {
+        number = paragraph.format.list == ListKind::Decimal ? number + 1 : 0;
+        // Paragraph formatting lasts until \pard, so it is written only when it changes, except
+        // the list marker text, which belongs to each item.
+        const bool changed = !previous || !(*previous == paragraph.format);
+        if (changed || paragraph.format.list != ListKind::None)
+            writeParagraphFormat(paragraph.format, changed, number);
+        previous = &paragraph.format;
+        for (const Run &run : paragraph.runs) {
+            writeCharFormat(run.format);
+            writeText(run.text);
+        }
+        raw("\\par\r\n");
+        m_needDelimiter = false;
+    }
+    raw("}\r\n");
+    return std::move(m_out);
+}
+
+void RtfWriter::collectTables()
+{
+    m_fonts.append(m_document.defaultFont);
+    bool bullets = false;
+    for (const Paragraph &paragraph : m_document.paragraphs) {
+        bullets = bullets || paragraph.format.list == ListKind::Bullet;
+        for (const Run &run : paragraph.runs) {
+            const CharFormat &format = run.format;
+            if (!format.fontName.isEmpty() && !m_fontIndex.contains(format.fontName)) {
+                m_fontIndex.insert(format.fontName, int(m_fonts.size()));
+                m_fonts.append(format.fontName);
+            }
+            for (const std::optional<Rgb> &color : { format.color, format.background }) {
+                if (color && !m_colorIndex.contains(*color)) {
+                    m_colors.push_back(*color);
+                    m_colorIndex.insert(*color, int(m_colors.size()));
+                }
+            }
+        }
+    }
+    if (bullets) {
+        m_symbolFont = int(m_fonts.size());
+        m_fonts.append(QStringLiteral("Symbol"));
+    }
+}
+
+void RtfWriter::writeHeader()
+{
+    raw("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl");
+    for (qsizetype i = 0; i < m_fonts.size(); ++i) {
+        raw("{");
+        word("f", int(i));
+        raw(i == m_symbolFont ? "\\fnil\\fcharset2 " : "\\fnil\\fcharset0 ");
+        m_needDelimiter = false;
+        writeText(m_fonts.at(i), true);
+        raw(";}");
+    }
+    raw("}");
+    if (!m_colors.empty()) {
+        raw("{\\colortbl ;");
+        for (Rgb color : m_colors) {
+            word("red", int(color >> 16 & 0xFF));
+            word("green", int(color >> 8 & 0xFF));
+            word("blue", int(color & 0xFF));
+            raw(";");
+        }
+        raw("}");
+    }
+    raw("\r\n");
+    word("uc", 1);
+}
+
+// `full`: the format changes here (otherwise only the list marker text is written); `number`:
+// the item number of a numbered paragraph.
+void RtfWriter::writeParagraphFormat(const ParagraphFormat &format, bool full, int number)
+{
+    if (full)
+        word("pard");
+    if (format.list == ListKind::Bullet) {
+        raw("{\\pntext");
+        word("f", m_symbolFont);
+        raw("\\'b7\\tab}");
+        if (full) {
+            raw("{\\*\\pn\\pnlvlblt");
+            word("pnf", m_symbolFont);
+            raw("\\pnindent0{\\pntxtb\\'b7}}");
+        }
+    } else if (format.list == ListKind::Decimal) {
+        m_out.append("{\\pntext ").append(QByteArray::number(number)).append(".\\tab}");
+        if (full)
+            raw("{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pndec{\\pntxta.}}");
+    }
+    m_needDelimiter = false;
+    if (!full)
+        return;
+    switch (format.alignment) {
+    case Alignment::Left:
+        break;
+    case Alignment::Center:
+        word("qc");
+        break;
+    case Alignment::Right:
+        word("qr");
+        break;
+    case Alignment::Justify:
+        word("qj");
+        break;
+    }
+    if (format.listLevel != 0)
+        word("ilvl", format.listLevel);
+    if (format.firstLineIndent != 0)
+        word("fi", format.firstLineIndent);
+    if (format.leftIndent != 0)
+        word("li", format.leftIndent);
+    if (format.rightIndent != 0)
+        word("ri", format.rightIndent);
+    if (format.spaceBefore != 0)
+        word("sb", format.spaceBefore);
+    if (format.spaceAfter != 0)
+        word("sa", format.spaceAfter);
+}
+
+void RtfWriter::writeCharFormat(const CharFormat &format)
+{
+    if (format == m_current)
+        return;
+    // There is no word for "the default size" but \plain.
+    if (m_current.halfPoints != 0 && format.halfPoints == 0) {
+        word("plain");
+        m_current = CharFormat {};
+    }
+    if (format.fontName != m_current.fontName)
+        word("f", fontIndex(format.fontName));
+    if (format.halfPoints != m_current.halfPoints)
+        word("fs", format.halfPoints);
+    if (format.bold != m_current.bold)
+        word(format.bold ? "b" : "b0");
+    if (format.italic != m_current.italic)
+        word(format.italic ? "i" : "i0");
+    if (format.underline != m_current.underline)
+        word(format.underline ? "ul" : "ulnone");
+    if (format.strike != m_current.strike)
+        word(format.strike ? "strike" : "strike0");
+    if (format.color != m_current.color) {
+        if (format.color)
+            word("cf", colorIndex(*format.color));
+        else
+            word("cf0");
+    }
+    if (format.background != m_current.background) {
+        if (format.background)
+            word("highlight", colorIndex(*format.background));
+        else
+            word("highlight0");
+    }
+    if (format.vertical != m_current.vertical) {
+        switch (format.vertical) {
+        case VerticalAlign::Normal:
+            word("nosupersub");
+            break;
+        case VerticalAlign::Superscript:
+            word("super");
+            break;
+        case VerticalAlign::Subscript:
+            word("sub");
+            break;
+        }
+    }
+    m_current = format;
+}
+
+void RtfWriter::writeText(QStringView text, bool fontName)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    for (const QChar qc : text) {
+        const char16_t c = qc.unicode();
+        if (c >= 0x20 && c < 0x7F) {
+            if (c == u'\\' || c == u'{' || c == u'}') {
+                m_out.append('\\');
+            } else if (fontName && c == u';') {
+                continue; // ends a font name; cannot be part of one
+            } else if (m_needDelimiter
+                && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
+                    || c == u' ' || c == u'-')) {
+                m_out.append(' ');
+            }
+            m_out.append(char(c));
+            m_needDelimiter = false;
+            continue;
+        }
+        if (c == u'\t') {
+            word("tab");
+            continue;
+        }
+        if (c == 0x2028) {
+            word("line");
+            continue;
+        }
+        const int byte = c >= 0x80 ? codepages::toWindows1252(c) : -1;
+        if (byte >= 0) {
+            const char escape[] = { '\\', '\'', kHex[byte >> 4], kHex[byte & 0xF] };
+            m_out.append(escape, 4);
+        } else {
+            m_out.append("\\u").append(QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c))).append('?');
+        }
+        m_needDelimiter = false;
+    }
+}
+
+void RtfWriter::word(const char *name)
+{
+    m_out.append('\\').append(name);
+    m_needDelimiter = true;
+}
+
+void RtfWriter::word(const char *name, int param)
+{
+    m_out.append('\\').append(name).append(QByteArray::number(param));
+    m_needDelimiter = true;
+}
+
+} // namespace
+
+QByteArray writeRtf(const Document &document)
+{
+    return RtfWriter(document).write();
+}
+
+} // namespace quillet::rich
