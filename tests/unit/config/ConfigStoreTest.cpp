@@ -1,0 +1,333 @@
+// Quillet.cfg on disk: first start, take-over, encodings, line ends, the safety copy, failures.
+#include "config/ConfigStore.h"
+
+#include "QtPrinters.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quillet {
+namespace {
+
+QByteArray fixtureBytes(const char *name)
+{
+    QFile file(QStringLiteral(QUILLET_FIXTURES "/config/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << "missing fixture " << name;
+    return file.readAll();
+}
+
+class ConfigStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString path(const char *name) const { return m_dir.filePath(QLatin1String(name)); }
+
+    void writeFile(const char *name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    QByteArray readFile(const char *name) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        return file.readAll();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(ConfigStoreTest, FirstStartCreatesEmptyFileWithDefaults)
+{
+    ConfigStore store(m_dir.path());
+    AppState state;
+
+    const ConfigLoadReport report = store.load(state);
+
+    ASSERT_FALSE(report.failed) << report.faultReason;
+    EXPECT_TRUE(QFileInfo::exists(path("Quillet.cfg")));
+    EXPECT_EQ(QFileInfo(path("Quillet.cfg")).size(), 0);
+    EXPECT_FALSE(QFileInfo::exists(path("Scriva.cfg")));
+    EXPECT_TRUE(report.openConfigDialog);
+    EXPECT_EQ(state.LastTabIndex, -1);
+    EXPECT_EQ(state.VisibleTabCount, 1);
+    EXPECT_EQ(state.Settings.Position, 2);
+    EXPECT_EQ(state.Settings.ScreenCoverage, 50);
+    EXPECT_EQ(state.Settings.MouseButton, 2);
+    EXPECT_EQ(state.Settings.LineSize, 30);
+}
+
+TEST_F(ConfigStoreTest, FirstStartWritesWhatTheEditorHolds)
+{
+    ConfigStore store(m_dir.path());
+    AppState state;
+
+    ASSERT_FALSE(store.load(state, "Line Size=45\nPosition=Left").failed);
+
+    EXPECT_EQ(readFile("Quillet.cfg"), "Line Size=45\r\nPosition=Left");
+    EXPECT_EQ(state.Settings.LineSize, 45);
+    EXPECT_EQ(state.Settings.Position, 1);
+}
+
+TEST_F(ConfigStoreTest, TakesOverTheOlderFileAndKeepsIt)
+{
+    const QByteArray legacy = fixtureBytes("worked-example.cfg");
+    writeFile("Scriva.cfg", legacy);
+    ConfigStore store(m_dir.path());
+    AppState state;
+
+    ASSERT_FALSE(store.load(state).failed);
+
+    EXPECT_EQ(readFile("Scriva.cfg"), legacy);
+    EXPECT_EQ(readFile("Quillet.cfg"), legacy);
+    EXPECT_EQ(state.LastTabIndex, 1);
+    EXPECT_EQ(state.Settings.Hotkey, "N");
+}
+
+TEST_F(ConfigStoreTest, PrefersItsOwnFileOverTheOlderOne)
+{
+    writeFile("Scriva.cfg", "Line Size=99\r\n");
+    writeFile("Quillet.cfg", "Line Size=12\r\n");
+    ConfigStore store(m_dir.path());
+    AppState state;
+
+    ASSERT_FALSE(store.load(state).failed);
+
+    EXPECT_EQ(state.Settings.LineSize, 12);
+    EXPECT_EQ(readFile("Scriva.cfg"), "Line Size=99\r\n");
+}
+
+// Loading then saving a file the writer made must not change a byte, in either encoding.
+TEST_F(ConfigStoreTest, SavesLoadedFilesBackByteForByte)
+{
+    struct Case
+    {
+        const char *fixture;
+        QString description;
+    };
+    const Case cases[] = {
+        { "worked-example.cfg", "Shopping" },
+        { "cp1252-description.cfg", QStringLiteral("Caf\u00e9") },
+        { "utf8-description.cfg", QStringLiteral("\u03b1\u03b2\u03b3 \u20ac \u65e5\u8a18") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        const QByteArray original = fixtureBytes(c.fixture);
+        writeFile("Quillet.cfg", original);
+        ConfigStore store(m_dir.path());
+        AppState state;
+
+        const ConfigLoadReport report = store.load(state);
+        ASSERT_FALSE(report.failed) << report.faultReason;
+        EXPECT_EQ(state.TabEntry[0].Description, c.description);
+
+        const WriteResult saved = store.save(state);
+        ASSERT_TRUE(saved.ok) << saved.error;
+        EXPECT_EQ(readFile("Quillet.cfg"), original);
+    }
+}
+
+TEST_F(ConfigStoreTest, DescriptionOutsideTheCodePageIsNotLost)
+{
+    writeFile("Quillet.cfg", fixtureBytes("cp1252-description.cfg"));
+    ConfigStore store(m_dir.path());
+    AppState state;
+    ASSERT_FALSE(store.load(state).failed);
+
+    state.TabEntry[0].Description = QStringLiteral("Caf\u00e9 \u65e5\u8a18");
+    ASSERT_TRUE(store.save(state).ok);
+
+    AppState reread;
+    ConfigStore again(m_dir.path());
+    ASSERT_FALSE(again.load(reread).failed);
+    EXPECT_EQ(reread.TabEntry[0].Description, QStringLiteral("Caf\u00e9 \u65e5\u8a18"));
+    EXPECT_EQ(reread.TabEntry[0].FilePath, QStringLiteral("C:\\Notes\\caf\u00e9.txt"));
+}
+
+TEST_F(ConfigStoreTest, AnyLineEndingParsesLikeCrLf)
+{
+    const QByteArray crlf = fixtureBytes("worked-example.cfg");
+    QByteArray lf = crlf;
+    lf.replace("\r\n", "\n");
+    QByteArray cr = crlf;
+    cr.replace("\r\n", "\r");
+    ASSERT_NE(lf, crlf);
+    ASSERT_NE(cr, crlf);
+
+    for (const QByteArray &bytes : { lf, cr }) {
+        SCOPED_TRACE(bytes == lf ? "LF" : "CR");
+        writeFile("Quillet.cfg", bytes);
+        ConfigStore store(m_dir.path());
+        AppState state;
+        const ConfigLoadReport report = store.load(state);
+        ASSERT_FALSE(report.failed) << report.faultReason;
+        EXPECT_EQ(state.LastTabIndex, 1);
+        EXPECT_EQ(state.TabEntry[1].Bookmarks, "0-120-877");
+        EXPECT_EQ(state.TabEntry[1].CaretPos, 1534);
+
+        // Saved, the file comes out as the CR LF original.
+        ASSERT_TRUE(store.save(state).ok);
+        EXPECT_EQ(readFile("Quillet.cfg"), crlf);
+    }
+}
+
+// A file whose second of three entries does not convert.
+const QByteArray BrokenFile = "Line Size=30\r\n"
+                              "Tab:Kept\t1\tC:\\kept.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n"
+                              "Tab:Broken\tmaybe\tC:\\broken.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n"
+                              "Tab:Unread\t1\tC:\\unread.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n";
+
+TEST_F(ConfigStoreTest, KeepsTheFileAsItWasBeforeSavingAfterAFailedLoad)
+{
+    writeFile("Quillet.cfg", BrokenFile);
+    ConfigStore store(m_dir.path());
+    AppState state;
+
+    const ConfigLoadReport report = store.load(state);
+
+    ASSERT_TRUE(report.failed);
+    EXPECT_TRUE(report.faultReason.contains(QDir::toNativeSeparators(path("Quillet.cfg"))))
+        << report.faultReason;
+    EXPECT_TRUE(report.message.startsWith("Error in cfg file! #1\n")) << report.message;
+    EXPECT_TRUE(report.message.contains(QDir::toNativeSeparators(path("Quillet.cfg.bad")))) << report.message;
+    EXPECT_TRUE(store.badCopyPending());
+    EXPECT_FALSE(QFileInfo::exists(path("Quillet.cfg.bad")));
+
+    // The save writes only what was read, so the copy is what keeps "Unread".
+    state.LastTabIndex = 0;
+    ASSERT_TRUE(store.save(state).ok);
+    EXPECT_EQ(readFile("Quillet.cfg.bad"), BrokenFile);
+    EXPECT_FALSE(readFile("Quillet.cfg").contains("Unread"));
+    EXPECT_FALSE(store.badCopyPending());
+
+    // Later saves leave the copy alone.
+    state.TabEntry[0].CaretPos = 99;
+    ASSERT_TRUE(store.save(state).ok);
+    EXPECT_EQ(readFile("Quillet.cfg.bad"), BrokenFile);
+
+    // A new failure replaces the older copy at the next save.
+    const QByteArray brokenAgain = QByteArray(BrokenFile).replace("Unread", "Other");
+    writeFile("Quillet.cfg", brokenAgain);
+    ASSERT_TRUE(store.load(state).failed);
+    ASSERT_TRUE(store.save(state).ok);
+    EXPECT_EQ(readFile("Quillet.cfg.bad"), brokenAgain);
+}
+
+TEST_F(ConfigStoreTest, NoCopyWhenTheFileWasRepairedAndReloadedFirst)
+{
+    writeFile("Quillet.cfg", BrokenFile);
+    ConfigStore store(m_dir.path());
+    AppState state;
+    ASSERT_TRUE(store.load(state).failed);
+
+    writeFile("Quillet.cfg", QByteArray(BrokenFile).replace("maybe", "1"));
+    ASSERT_FALSE(store.load(state).failed);
+    EXPECT_EQ(state.LastTabIndex, 2);
+    ASSERT_TRUE(store.save(state).ok);
+
+    EXPECT_FALSE(QFileInfo::exists(path("Quillet.cfg.bad")));
+}
+
+TEST_F(ConfigStoreTest, RefusesToSaveWhenTheSafetyCopyCannotBeMade)
+{
+    writeFile("Quillet.cfg", BrokenFile);
+    ConfigStore store(m_dir.path());
+    AppState state;
+    ASSERT_TRUE(store.load(state).failed);
+    // A folder where the copy should go makes the copy fail.
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("Quillet.cfg.bad"));
+
+    const WriteResult saved = store.save(state);
+
+    EXPECT_FALSE(saved.ok);
+    EXPECT_TRUE(saved.error.contains("Quillet.cfg.bad")) << saved.error;
+    EXPECT_EQ(readFile("Quillet.cfg"), BrokenFile);
+    EXPECT_TRUE(store.badCopyPending());
+}
+
+TEST_F(ConfigStoreTest, SaveThatCannotWriteSaysWhy)
+{
+    const QString folder = m_dir.filePath("portable");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ConfigStore store(folder);
+    AppState state;
+    ASSERT_FALSE(store.load(state).failed);
+    ASSERT_TRUE(QDir(folder).removeRecursively());
+
+    const WriteResult saved = store.save(state);
+
+    EXPECT_FALSE(saved.ok);
+    EXPECT_TRUE(saved.error.contains(store.configPath())) << saved.error;
+    EXPECT_FALSE(saved.error.endsWith(": ")) << saved.error;
+}
+
+TEST_F(ConfigStoreTest, LoadThatCannotReadSaysWhich)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("Quillet.cfg"));
+    ConfigStore store(m_dir.path());
+    AppState state;
+    state.CurrentTab = 2;
+    state.LastTabIndex = 4;
+
+    const ConfigLoadReport report = store.load(state);
+
+    EXPECT_TRUE(report.failed);
+    EXPECT_TRUE(report.faultReason.contains("Quillet.cfg")) << report.faultReason;
+    EXPECT_TRUE(report.message.startsWith("Error in cfg file! #1"));
+    EXPECT_EQ(state.CurrentTab, -1);
+    EXPECT_EQ(state.LastTabIndex, 4);
+}
+
+TEST_F(ConfigStoreTest, PasswordLineComesFromThePasswordHeldElseTheStoredVerifier)
+{
+    struct Case
+    {
+        const char *name;
+        QString currentPassword;
+        QString storedVerifier;
+        QString expectedLine; // empty: no line
+    };
+    const Case cases[] = {
+        { "password_held", "secret", "b2xk", "Password=v(secret)\r\n" },
+        { "stored_verifier", "", "b2xk", "Password=b2xk\r\n" },
+        { "neither", "", "", "" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ConfigStore store(m_dir.path());
+        AppState state;
+        ASSERT_FALSE(store.load(state).failed);
+        state.CurrentPassword = c.currentPassword;
+        state.Settings.PasswordVerifier = c.storedVerifier;
+        QStringList asked;
+        const auto verifier = [&asked](const QString &password) {
+            asked << password;
+            return "v(" + password + ")";
+        };
+
+        ASSERT_TRUE(store.save(state, verifier).ok);
+
+        const QString written = QString::fromLatin1(readFile("Quillet.cfg"));
+        if (c.expectedLine.isEmpty()) {
+            EXPECT_FALSE(written.contains("Password=")) << written;
+        } else {
+            EXPECT_TRUE(written.contains(c.expectedLine)) << written;
+            // Between the time-out (absent here) and the edge.
+            EXPECT_TRUE(written.startsWith("Wrap lines=False\r\n" + c.expectedLine + "Position=Top\r\n"))
+                << written;
+        }
+        EXPECT_EQ(asked, c.currentPassword.isEmpty() ? QStringList() : QStringList { c.currentPassword });
+    }
+}
+
+} // namespace
+} // namespace quillet
