@@ -1,0 +1,141 @@
+// The desktop's dialogs and screen, through Qt.
+#include "platform/QtDesktop.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QEventLoop>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QInputDialog>
+#include <QMessageBox>
+#include <QProcess>
+#include <QScreen>
+#include <QUrl>
+
+namespace quillet::platform {
+
+namespace {
+
+constexpr double TwipsPerInch = 1440.0;
+
+QRect toDevicePixels(const QRect &rect, qreal ratio)
+{
+    return { qRound(rect.x() * ratio), qRound(rect.y() * ratio), qRound(rect.width() * ratio),
+        qRound(rect.height() * ratio) };
+}
+
+QString defaultTitle()
+{
+    return QGuiApplication::applicationDisplayName();
+}
+
+} // namespace
+
+Desktop::Answer QtDesktop::messageBox(const QString &text, Buttons buttons)
+{
+    QMessageBox box;
+    box.setWindowTitle(defaultTitle());
+    box.setText(text);
+    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    switch (buttons) {
+    case Buttons::Ok:
+        box.setStandardButtons(QMessageBox::Ok);
+        break;
+    case Buttons::OkCancel:
+        box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
+        break;
+    case Buttons::YesNo:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+        break;
+    case Buttons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        break;
+    }
+    switch (box.exec()) {
+    case QMessageBox::Yes:
+        return Answer::Yes;
+    case QMessageBox::No:
+        return Answer::No;
+    case QMessageBox::Ok:
+        return Answer::Ok;
+    default:
+        // Escape or the frame's close button: the box's way of saying "not now".
+        return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+}
+
+std::optional<QString> QtDesktop::inputBox(
+    const QString &prompt, const QString &title, const QString &defaultText, bool password)
+{
+    QInputDialog dialog;
+    dialog.setWindowTitle(title.isEmpty() ? defaultTitle() : title);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(defaultText);
+    dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.textValue();
+}
+
+QRect QtDesktop::workAreaPixels() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? toDevicePixels(screen->availableGeometry(), screen->devicePixelRatio()) : QRect();
+}
+
+QRect QtDesktop::screenPixels() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? toDevicePixels(screen->geometry(), screen->devicePixelRatio()) : QRect();
+}
+
+double QtDesktop::twipsPerPixelX() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? TwipsPerInch / (screen->logicalDotsPerInchX() * screen->devicePixelRatio()) : 15.0;
+}
+
+double QtDesktop::twipsPerPixelY() const
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? TwipsPerInch / (screen->logicalDotsPerInchY() * screen->devicePixelRatio()) : 15.0;
+}
+
+bool QtDesktop::shellOpen(const QString &target)
+{
+    return QDesktopServices::openUrl(QUrl::fromUserInput(target, QDir::currentPath(), QUrl::AssumeLocalFile));
+}
+
+int QtDesktop::startAndWait(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    QEventLoop loop;
+    int exitCode = -1;
+    QObject::connect(&process, &QProcess::finished, &loop, [&](int code, QProcess::ExitStatus status) {
+        exitCode = status == QProcess::NormalExit ? code : -1;
+        loop.quit();
+    });
+    QObject::connect(&process, &QProcess::errorOccurred, &loop, [&](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            loop.quit();
+    });
+    process.start(program, arguments);
+    // The window keeps painting and answering while the program runs.
+    if (process.state() != QProcess::NotRunning || process.error() != QProcess::FailedToStart)
+        loop.exec();
+    return exitCode;
+}
+
+std::optional<QString> QtDesktop::openFileName(
+    const QString &title, const QString &filter, const QString &startFolder)
+{
+    QFileDialog dialog(nullptr, title, startFolder, filter);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().constFirst();
+}
+
+} // namespace quillet::platform

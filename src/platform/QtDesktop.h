@@ -1,0 +1,28 @@
+// The desktop's dialogs and screen through Qt alone, which serves X11 as it is and Windows as a base.
+#pragma once
+
+#include "platform/Platform.h"
+
+namespace quillet::platform {
+
+// Dialogs carry the stay-on-top hint, because Quillet's own window lives in the topmost band and
+// a box below it could not be answered. Sizes are in device pixels; twips per device pixel follow
+// from the primary screen's logical DPI and its device pixel ratio.
+class QtDesktop : public Desktop
+{
+public:
+    Answer messageBox(const QString &text, Buttons buttons = Buttons::Ok) override;
+    std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText,
+        bool password = false) override;
+    QRect workAreaPixels() const override;
+    QRect screenPixels() const override;
+    double twipsPerPixelX() const override;
+    double twipsPerPixelY() const override;
+    bool shellOpen(const QString &target) override;
+    int startAndWait(const QString &program, const QStringList &arguments) override;
+    // filter in Qt's form: "Text files (*.txt);;All files (*)".
+    std::optional<QString> openFileName(
+        const QString &title, const QString &filter, const QString &startFolder) override;
+};
+
+} // namespace quillet::platform
