@@ -562,8 +562,8 @@ void RtfReader::controlSymbol()
             ++digits;
             ++m_p;
         }
-        if (digits == 0)
-            return;
+        if (digits < 2)
+            return; // malformed: no character
         if (m_ucSkip > 0) {
             --m_ucSkip;
             return;

@@ -32,7 +32,7 @@ private:
     void writeText(QStringView text, bool fontName = false);
     void word(const char *name);
     void word(const char *name, int param);
-    void raw(const char *text) { m_out.append(text); }
+    void raw(QByteArrayView text);
 
     int fontIndex(const QString &name) const { return name.isEmpty() ? 0 : m_fontIndex.value(name); }
     int colorIndex(Rgb color) const { return m_colorIndex.value(color); }
@@ -78,7 +78,6 @@ QByteArray RtfWriter::write()
             writeText(run.text);
         }
         raw("\\par\r\n");
-        m_needDelimiter = false;
     }
     raw("}\r\n");
     return std::move(m_out);
@@ -117,7 +116,6 @@ void RtfWriter::writeHeader()
         raw("{");
         word("f", int(i));
         raw(i == m_symbolFont ? "\\fnil\\fcharset2 " : "\\fnil\\fcharset0 ");
-        m_needDelimiter = false;
         writeText(m_fonts.at(i), true);
         raw(";}");
     }
@@ -152,11 +150,12 @@ void RtfWriter::writeParagraphFormat(const ParagraphFormat &format, bool full, i
             raw("\\pnindent0{\\pntxtb\\'b7}}");
         }
     } else if (format.list == ListKind::Decimal) {
-        m_out.append("{\\pntext ").append(QByteArray::number(number)).append(".\\tab}");
+        raw("{\\pntext ");
+        raw(QByteArray::number(number));
+        raw(".\\tab}");
         if (full)
             raw("{\\*\\pn\\pnlvlbody\\pnindent0\\pnstart1\\pndec{\\pntxta.}}");
     }
-    m_needDelimiter = false;
     if (!full)
         return;
     switch (format.alignment) {
@@ -271,6 +270,14 @@ void RtfWriter::writeText(QStringView text, bool fontName)
         }
         m_needDelimiter = false;
     }
+}
+
+// Literal markup. It ends a control word only if it ends in a letter or digit.
+void RtfWriter::raw(QByteArrayView text)
+{
+    m_out.append(text);
+    const char last = text.isEmpty() ? ' ' : text.back();
+    m_needDelimiter = (last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z') || (last >= '0' && last <= '9');
 }
 
 void RtfWriter::word(const char *name)

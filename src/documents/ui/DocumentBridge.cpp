@@ -29,13 +29,14 @@ int pixelsToTwips(qreal pixels)
     return static_cast<int>(std::lround(pixels * TwipsPerDocumentPixel));
 }
 
-QTextCharFormat toQt(const rich::CharFormat &format)
+QTextCharFormat toQt(const rich::CharFormat &format, const QString &defaultFont)
 {
     // Only what differs from the default is set, so that text typed next to a run inherits the
     // document's defaults rather than a frozen copy of them.
     QTextCharFormat out;
-    if (!format.fontName.isEmpty())
-        out.setFontFamilies(QStringList { format.fontName });
+    const QString &font = format.fontName.isEmpty() ? defaultFont : format.fontName;
+    if (!font.isEmpty())
+        out.setFontFamilies(QStringList { font });
     if (format.halfPoints > 0)
         out.setFontPointSize(format.halfPoints / 2.0);
     if (format.bold)
@@ -67,11 +68,11 @@ std::optional<rich::Rgb> brushColor(const QTextFormat &format, int property)
     return brush.color().rgb() & 0xFFFFFFu;
 }
 
-rich::CharFormat fromQt(const QTextCharFormat &format)
+rich::CharFormat fromQt(const QTextCharFormat &format, const QString &defaultFont)
 {
     rich::CharFormat out;
     const QStringList families = format.fontFamilies().toStringList();
-    if (!families.isEmpty())
+    if (!families.isEmpty() && families.front() != defaultFont)
         out.fontName = families.front();
     if (format.hasProperty(QTextFormat::FontPointSize) && format.fontPointSize() > 0)
         out.halfPoints = static_cast<int>(std::lround(format.fontPointSize() * 2));
@@ -198,12 +199,14 @@ private:
 
 void writeDocument(QTextCursor &cursor, const rich::Document &model)
 {
+    const QString &defaultFont = model.defaultFont;
+    cursor.document()->setProperty(DefaultFontProperty, defaultFont);
     ListTracker lists;
     bool firstBlock = true;
     for (const rich::Paragraph &paragraph : model.paragraphs) {
         const QTextBlockFormat blockFormat = toQt(paragraph.format);
         const QTextCharFormat markFormat
-            = paragraph.runs.empty() ? QTextCharFormat() : toQt(paragraph.runs.front().format);
+            = paragraph.runs.empty() ? toQt(rich::CharFormat(), defaultFont) : toQt(paragraph.runs.front().format, defaultFont);
         auto startBlock = [&](const QTextCharFormat &charFormat) {
             if (firstBlock) {
                 cursor.setBlockFormat(blockFormat);
@@ -216,7 +219,7 @@ void writeDocument(QTextCursor &cursor, const rich::Document &model)
         };
         startBlock(markFormat);
         for (const rich::Run &run : paragraph.runs) {
-            const QTextCharFormat charFormat = toQt(run.format);
+            const QTextCharFormat charFormat = toQt(run.format, defaultFont);
             qsizetype from = 0;
             for (;;) {
                 const qsizetype lineBreak = run.text.indexOf(QChar::LineSeparator, from);
@@ -244,6 +247,7 @@ void fillDocument(QTextDocument &document, const rich::Document &model)
 rich::Document readDocument(const QTextDocument &document)
 {
     rich::Document model;
+    model.defaultFont = document.property(DefaultFontProperty).toString();
     model.paragraphs.reserve(static_cast<size_t>(document.blockCount()));
     for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
         rich::Paragraph paragraph;
@@ -252,7 +256,7 @@ rich::Document readDocument(const QTextDocument &document)
             const QTextFragment fragment = it.fragment();
             if (!fragment.isValid() || fragment.length() == 0)
                 continue;
-            rich::CharFormat format = fromQt(fragment.charFormat());
+            rich::CharFormat format = fromQt(fragment.charFormat(), model.defaultFont);
             if (!paragraph.runs.empty() && paragraph.runs.back().format == format)
                 paragraph.runs.back().text += fragment.text();
             else

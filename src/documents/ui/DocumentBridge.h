@@ -18,8 +18,14 @@ constexpr double TwipsPerDocumentPixel = 15.0;
 // mapped in O(log n) (see RichTextBox). The undo stack is left to the caller.
 void fillDocument(QTextDocument &document, const rich::Document &model);
 
+// The model's default font (the font of runs that name none) is kept as this dynamic property
+// of the QTextDocument. Runs that name no font are given it explicitly so they show in it, and a
+// run in that font reads back as naming none; text typed next to them inherits it the same way.
+// The QTextDocument's own defaultFont stays the widget's, so loading another file needs no reset.
+constexpr const char *DefaultFontProperty = "quilletDefaultFont";
+
 // Writes `model` at `cursor`, which must sit in an empty block: that block takes the first
-// paragraph's format. Runs no edit block of its own.
+// paragraph's format. Runs no edit block of its own. Sets the document's default font property.
 void writeDocument(QTextCursor &cursor, const rich::Document &model);
 
 // The content of `document` as the model: one paragraph per block, adjacent fragments with the

@@ -314,6 +314,8 @@ void RichTextBox::setText(const QString &text)
     cursor.setBlockCharFormat(QTextCharFormat());
     cursor.insertText(withParagraphBreaks(text), QTextCharFormat());
     cursor.endEditBlock();
+    // Plain text is in the editor's own font, not in the default font of a previous RTF file.
+    document()->setProperty(DefaultFontProperty, QString());
     setTextCursor(QTextCursor(document()));
 }
 
@@ -596,6 +598,7 @@ void RichTextBox::loadPlainText(const QString &text)
 {
     loadWith([&](QTextDocument &doc) {
         doc.clear();
+        doc.setProperty(DefaultFontProperty, QString());
         QTextCursor cursor(&doc);
         cursor.beginEditBlock();
         cursor.insertText(withParagraphBreaks(text));

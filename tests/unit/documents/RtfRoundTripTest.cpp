@@ -1,0 +1,202 @@
+// What the RTF writer writes, the reader reads back as the same document.
+#include "DocumentPrinters.h"
+#include "documents/Rtf.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace quillet::rich {
+using namespace Qt::StringLiterals;
+namespace {
+
+// Builds varied documents from a seeded generator, so a failure reproduces.
+class DocumentGenerator
+{
+public:
+    explicit DocumentGenerator(unsigned seed)
+        : m_random(seed)
+    {
+    }
+
+    Document next()
+    {
+        Document d;
+        d.defaultFont = pick<QString>({ u""_s, u"Calibri"_s, u"Segoe UI"_s });
+        const int paragraphs = between(1, 8);
+        for (int p = 0; p < paragraphs; ++p) {
+            Paragraph paragraph;
+            paragraph.format = paragraphFormat();
+            const int runs = between(0, 5);
+            for (int r = 0; r < runs; ++r)
+                paragraph.runs.push_back(rich::Run { text(), charFormat() });
+            d.paragraphs.push_back(std::move(paragraph));
+        }
+        return normalized(std::move(d));
+    }
+
+private:
+    int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
+    bool chance(int percent) { return between(1, 100) <= percent; }
+
+    template<typename T>
+    T pick(std::initializer_list<T> values)
+    {
+        return *(values.begin() + between(0, int(values.size()) - 1));
+    }
+
+    QString text()
+    {
+        // Pieces chosen to stress the writer: RTF specials, words that could run into a control
+        // word, 1252 characters, others, a surrogate pair, a 1252 hole, leading spaces.
+        static const QString pieces[] = { u"plain"_s, u" "_s, u"  two spaces"_s, u"\\"_s, u"{"_s, u"}"_s,
+            u"\t"_s, u"\u2028"_s, u"123"_s, u"-dash"_s, u"caf\u00e9"_s, u"\u20ac"_s, u"\u2014"_s,
+            u"\u00a0"_s, u"\u0416\u0438\u0437\u043d\u044c"_s, u"\u65e5\u672c"_s, u"\U0001F600"_s,
+            u"\u0081"_s, u"\u0080"_s, u"\u007f"_s, u"\u0001"_s, u";"_s, u"?"_s, u"x"_s, u"\u00ff"_s,
+            u"\uffff"_s, u"\u8000"_s };
+        QString t;
+        const int count = between(1, 6);
+        for (int i = 0; i < count; ++i)
+            t += pieces[between(0, int(std::size(pieces)) - 1)];
+        return t;
+    }
+
+    CharFormat charFormat()
+    {
+        CharFormat f;
+        if (chance(40))
+            f.fontName = pick<QString>({ u"Arial"_s, u"Courier New"_s, u"Calibri"_s, u"Sch\u00f6n Sans"_s,
+                u"\u5fae\u8f6f\u96c5\u9ed1"_s, u"Symbol"_s });
+        if (chance(40))
+            f.halfPoints = pick({ 16, 20, 24, 28, 72 });
+        f.bold = chance(30);
+        f.italic = chance(30);
+        f.underline = chance(20);
+        f.strike = chance(10);
+        if (chance(30))
+            f.color = pick<Rgb>({ 0xFF0000, 0x000000, 0x123456, 0x00FF00 });
+        if (chance(20))
+            f.background = pick<Rgb>({ 0xFFFF00, 0x000000, 0x123456 });
+        if (chance(15))
+            f.vertical = pick({ VerticalAlign::Superscript, VerticalAlign::Subscript });
+        return f;
+    }
+
+    ParagraphFormat paragraphFormat()
+    {
+        ParagraphFormat f;
+        if (chance(50))
+            return f;
+        f.alignment = pick({ Alignment::Left, Alignment::Center, Alignment::Right, Alignment::Justify });
+        if (chance(40)) {
+            f.list = pick({ ListKind::Bullet, ListKind::Decimal });
+            f.listLevel = chance(20) ? between(1, 3) : 0;
+            f.firstLineIndent = -360;
+            f.leftIndent = 720;
+        } else {
+            f.leftIndent = pick({ 0, 360, 1440 });
+            f.firstLineIndent = pick({ 0, -360, 720 });
+        }
+        f.rightIndent = pick({ 0, 360 });
+        f.spaceBefore = pick({ 0, 120 });
+        f.spaceAfter = pick({ 0, 200 });
+        return f;
+    }
+
+    std::mt19937 m_random;
+};
+
+TEST(RtfRoundTrip, generatedDocumentsReadBackIdentical)
+{
+    DocumentGenerator generator(20240611);
+    for (int i = 0; i < 2000; ++i) {
+        const Document d = generator.next();
+        const QByteArray rtf = writeRtf(d);
+        const Document back = readRtf(rtf);
+        ASSERT_EQ(back, d) << "document " << i << "\n" << rtf.toStdString();
+    }
+}
+
+TEST(RtfRoundTrip, handPickedDocuments)
+{
+    Document empty;
+    empty.paragraphs.resize(1);
+
+    Document trailingEmptyParagraphs = fromPlainText(u"a\r\n\r\n"_s);
+
+    Document consecutiveLists;
+    for (ListKind kind : { ListKind::Bullet, ListKind::Bullet, ListKind::Decimal, ListKind::Decimal,
+             ListKind::None, ListKind::Decimal }) {
+        Paragraph p;
+        p.format.list = kind;
+        p.runs.push_back(rich::Run { u"item"_s, {} });
+        consecutiveLists.paragraphs.push_back(p);
+    }
+
+    Document sizeBackToDefault;
+    CharFormat big;
+    big.halfPoints = 48;
+    big.bold = true;
+    CharFormat boldOnly;
+    boldOnly.bold = true;
+    sizeBackToDefault.paragraphs.push_back(
+        Paragraph { {}, { rich::Run { u"big"_s, big }, rich::Run { u"normal"_s, boldOnly }, rich::Run { u"9"_s, {} } } });
+
+    for (const Document &d : { empty, trailingEmptyParagraphs, consecutiveLists, sizeBackToDefault }) {
+        const QByteArray rtf = writeRtf(d);
+        EXPECT_EQ(readRtf(rtf), d) << rtf.toStdString();
+    }
+}
+
+TEST(RtfRoundTrip, plainTextSurvives)
+{
+    const QString texts[] = { u""_s, u"one line"_s, u"a\r\nb\r\n"_s, u"\r\n\r\n"_s, u"tab\there {brace} \\ back"_s,
+        u"caf\u00e9 \u20ac \u0416 \u65e5 \U0001F600"_s, u"trailing space \r\n leading space"_s };
+    for (const QString &text : texts) {
+        const QByteArray rtf = writeRtf(fromPlainText(text));
+        EXPECT_EQ(plainText(readRtf(rtf)), text) << rtf.toStdString();
+    }
+}
+
+TEST(RtfWriter, writesCompactAsciiRtf)
+{
+    Document d;
+    d.defaultFont = u"Calibri"_s;
+    Paragraph p;
+    p.format.alignment = Alignment::Center;
+    CharFormat bold;
+    bold.bold = true;
+    p.runs = { rich::Run { u"caf\u00e9 "_s, {} }, rich::Run { u"\u0416\U0001F600"_s, bold }, rich::Run { u"{\\}\t."_s, {} } };
+    d.paragraphs.push_back(p);
+    Paragraph bullet;
+    bullet.format.list = ListKind::Bullet;
+    bullet.runs = { rich::Run { u"item"_s, {} } };
+    d.paragraphs.push_back(bullet);
+
+    const QByteArray rtf = writeRtf(d);
+    for (char c : rtf)
+        ASSERT_TRUE(quint8(c) < 0x80) << rtf.toStdString();
+    EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}"))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\pard\\qc caf\\'e9 \\b\\u1046?\\u-10179?\\u-8704?\\b0\\{\\\\\\}\\tab.\\par"))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}"))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\f1\\fnil\\fcharset2 Symbol;}")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.endsWith("}\r\n"));
+    EXPECT_EQ(readRtf(rtf), d);
+}
+
+TEST(RtfWriter, colourTableOnlyWhenUsed)
+{
+    EXPECT_FALSE(writeRtf(fromPlainText(u"x"_s)).contains("colortbl"));
+    Document d = fromPlainText(u"x"_s);
+    d.paragraphs[0].runs[0].format.color = 0x102030;
+    d.paragraphs[0].runs[0].format.background = 0xFFFF00;
+    const QByteArray rtf = writeRtf(d);
+    EXPECT_TRUE(rtf.contains("{\\colortbl ;\\red16\\green32\\blue48;\\red255\\green255\\blue0;}")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\cf1\\highlight2 x")) << rtf.toStdString();
+}
+
+} // namespace
+} // namespace quillet::rich
