@@ -205,8 +205,9 @@ void writeDocument(QTextCursor &cursor, const rich::Document &model)
     bool firstBlock = true;
     for (const rich::Paragraph &paragraph : model.paragraphs) {
         const QTextBlockFormat blockFormat = toQt(paragraph.format);
-        const QTextCharFormat markFormat
-            = paragraph.runs.empty() ? toQt(rich::CharFormat(), defaultFont) : toQt(paragraph.runs.front().format, defaultFont);
+        const QTextCharFormat markFormat = paragraph.runs.empty()
+            ? toQt(rich::CharFormat(), defaultFont)
+            : toQt(paragraph.runs.front().format, defaultFont);
         auto startBlock = [&](const QTextCharFormat &charFormat) {
             if (firstBlock) {
                 cursor.setBlockFormat(blockFormat);

@@ -25,6 +25,14 @@ rich::Paragraph paragraph(std::vector<rich::Run> runs, rich::ParagraphFormat for
     return rich::Paragraph { format, std::move(runs) };
 }
 
+rich::Document doc(std::vector<rich::Paragraph> paragraphs, const QString &defaultFont = {})
+{
+    rich::Document document;
+    document.paragraphs = std::move(paragraphs);
+    document.defaultFont = defaultFont;
+    return document;
+}
+
 rich::CharFormat bold()
 {
     rich::CharFormat f;
@@ -77,11 +85,12 @@ BridgeCase characterFormats()
     rich::CharFormat courier;
     courier.fontName = QStringLiteral("Courier New");
     return { "CharacterFormats",
-        { { paragraph({ run(QStringLiteral("plain ")), run(QStringLiteral("everything"), all),
-                run(QStringLiteral(" x")), run(QStringLiteral("2"), sup), run(QStringLiteral(" H")),
-                run(QStringLiteral("2"), sub), run(QStringLiteral("O")) }),
-            paragraph({ run(QStringLiteral("bold"), bold()), run(QStringLiteral("italic"), italic),
-                run(QStringLiteral("mono \u00e9\u20ac\u2603"), courier) }) } } };
+        doc({ paragraph({ run(QStringLiteral("plain ")), run(QStringLiteral("everything"), all),
+                  run(QStringLiteral(" x")), run(QStringLiteral("2"), sup), run(QStringLiteral(" H")),
+                  run(QStringLiteral("2"), sub), run(QStringLiteral("O")) }),
+                paragraph({ run(QStringLiteral("bold"), bold()), run(QStringLiteral("italic"), italic),
+                    run(QStringLiteral("mono \u00e9\u20ac\u2603"), courier) }) },
+            QStringLiteral("Georgia")) };
 }
 
 BridgeCase paragraphFormats()
@@ -98,22 +107,22 @@ BridgeCase paragraphFormats()
     hanging.leftIndent = 720;
     hanging.firstLineIndent = -360;
     return { "ParagraphFormats",
-        { { paragraph({ run(QStringLiteral("centred")) }, centred), paragraph({}, right),
+        doc({ paragraph({ run(QStringLiteral("centred")) }, centred), paragraph({}, right),
             paragraph({ run(QStringLiteral("right")) }, right),
-            paragraph({ run(QStringLiteral("hanging"), bold()) }, hanging) } } };
+            paragraph({ run(QStringLiteral("hanging"), bold()) }, hanging) }) };
 }
 
 BridgeCase lists()
 {
     using rich::ListKind;
     return { "Lists",
-        { { paragraph({ run(QStringLiteral("intro")) }),
+        doc({ paragraph({ run(QStringLiteral("intro")) }),
             paragraph({ run(QStringLiteral("bullet one")) }, listItem(ListKind::Bullet)),
             paragraph({ run(QStringLiteral("nested")) }, listItem(ListKind::Bullet, 1)),
             paragraph({ run(QStringLiteral("bullet two")) }, listItem(ListKind::Bullet)),
             paragraph({ run(QStringLiteral("number one")) }, listItem(ListKind::Decimal)),
             paragraph({ run(QStringLiteral("number two")) }, listItem(ListKind::Decimal)),
-            paragraph({ run(QStringLiteral("outro")) }) } } };
+            paragraph({ run(QStringLiteral("outro")) }) }) };
 }
 
 class Bridge : public ::testing::TestWithParam<BridgeCase>
@@ -170,22 +179,41 @@ TEST(BridgeLineBreaks, LineSeparatorInARunBecomesAParagraphOfTheSameFormat)
 {
     rich::ParagraphFormat centred;
     centred.alignment = rich::Alignment::Center;
-    const rich::Document model { { paragraph(
-        { run(QStringLiteral("one") + QChar::LineSeparator + QStringLiteral("two"), bold()) }, centred) } };
+    const rich::Document model = doc({ paragraph(
+        { run(QStringLiteral("one") + QChar::LineSeparator + QStringLiteral("two"), bold()) }, centred) });
 
     QTextDocument document;
     quillet::fillDocument(document, model);
-    const rich::Document expected { { paragraph({ run(QStringLiteral("one"), bold()) }, centred),
-        paragraph({ run(QStringLiteral("two"), bold()) }, centred) } };
+    const rich::Document expected = doc({ paragraph({ run(QStringLiteral("one"), bold()) }, centred),
+        paragraph({ run(QStringLiteral("two"), bold()) }, centred) });
     EXPECT_TRUE(quillet::readDocument(document) == expected);
     EXPECT_FALSE(document.toRawText().contains(QChar::LineSeparator));
+}
+
+TEST(BridgeDefaultFont, RunsNamingNoFontShowInTheDefaultFont)
+{
+    rich::CharFormat courier;
+    courier.fontName = QStringLiteral("Courier New");
+    QTextDocument document;
+    quillet::fillDocument(document,
+        doc({ paragraph({ run(QStringLiteral("default")), run(QStringLiteral("mono"), courier) }) },
+            QStringLiteral("Georgia")));
+    const QTextBlock block = document.firstBlock();
+    EXPECT_EQ(block.begin().fragment().charFormat().fontFamilies().toStringList(), QStringList { "Georgia" });
+
+    // Replacing the content with a document that has no default font leaves none behind.
+    quillet::fillDocument(document, rich::fromPlainText(QStringLiteral("plain")));
+    const rich::Document read = quillet::readDocument(document);
+    EXPECT_TRUE(read.defaultFont.isEmpty());
+    EXPECT_TRUE(
+        document.firstBlock().begin().fragment().charFormat().fontFamilies().toStringList().isEmpty());
 }
 
 TEST(BridgeEmpty, AnEmptyModelIsOneEmptyParagraph)
 {
     QTextDocument document;
     document.setPlainText(QStringLiteral("x\ny"));
-    quillet::fillDocument(document, rich::Document {});
+    quillet::fillDocument(document, doc({}));
     EXPECT_TRUE(document.isEmpty());
     const rich::Document read = quillet::readDocument(document);
     ASSERT_EQ(read.paragraphs.size(), 1u);
