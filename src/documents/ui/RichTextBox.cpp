@@ -522,8 +522,23 @@ void RichTextBox::setSelColor(qint32 color)
 
 QString RichTextBox::SelFontName() const
 {
-    const QStringList families = firstSelectedFormat().fontFamilies().toStringList();
-    return families.isEmpty() ? document()->defaultFont().family() : families.front();
+    // A selection in several fonts has no one name, shown as empty.
+    QString name;
+    bool first = true;
+    visitSelectionFormats([&](const QTextCharFormat &format) {
+        const QStringList families = format.fontFamilies().toStringList();
+        const QString family = families.isEmpty() ? document()->defaultFont().family() : families.front();
+        if (first) {
+            name = family;
+            first = false;
+            return true;
+        }
+        if (family == name)
+            return true;
+        name.clear();
+        return false;
+    });
+    return name;
 }
 
 void RichTextBox::setSelFontName(const QString &name)
@@ -535,8 +550,23 @@ void RichTextBox::setSelFontName(const QString &name)
 
 double RichTextBox::SelFontSize() const
 {
-    const double size = firstSelectedFormat().fontPointSize();
-    return size > 0 ? size : QFontInfo(document()->defaultFont()).pointSizeF();
+    // A selection in several sizes has no one size, shown as 0.
+    const double defaultSize = QFontInfo(document()->defaultFont()).pointSizeF();
+    double size = 0;
+    bool first = true;
+    visitSelectionFormats([&](const QTextCharFormat &format) {
+        const double own = format.fontPointSize() > 0 ? format.fontPointSize() : defaultSize;
+        if (first) {
+            size = own;
+            first = false;
+            return true;
+        }
+        if (own == size)
+            return true;
+        size = 0;
+        return false;
+    });
+    return size;
 }
 
 void RichTextBox::setSelFontSize(double points)
@@ -874,10 +904,18 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
         }
     }
     QString text;
-    if (source->hasText())
+    if (source->hasText()) {
         text = source->text();
-    else if (source->hasHtml())
+    } else if (source->hasHtml()) {
+        // Only the words: images leave an object character, tables and frames leave breaks
+        // around themselves.
         text = QTextDocumentFragment::fromHtml(source->html()).toPlainText();
+        text.remove(QChar::ObjectReplacementCharacter);
+        while (text.startsWith(u'\n'))
+            text.remove(0, 1);
+        while (text.endsWith(u'\n'))
+            text.chop(1);
+    }
     if (text.isEmpty())
         return;
     QTextCursor cursor = textCursor();

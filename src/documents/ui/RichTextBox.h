@@ -56,11 +56,11 @@ public:
     void setSelUnderline(bool on);
     bool SelStrikeThru() const;
     void setSelStrikeThru(bool on);
-    qint32 SelColor() const; // r + 256 g + 65536 b
+    qint32 SelColor() const; // r + 256 g + 65536 b, of the selection's first character
     void setSelColor(qint32 color);
-    QString SelFontName() const;
+    QString SelFontName() const; // empty when the selection mixes fonts
     void setSelFontName(const QString &name);
-    double SelFontSize() const; // points
+    double SelFontSize() const; // points; 0 when the selection mixes sizes
     void setSelFontSize(double points);
 
     qint32 BackColor() const; // r + 256 g + 65536 b
