@@ -4,7 +4,6 @@
 #include "dialogs/ui/Twips.h"
 
 #include <QLabel>
-#include <QVBoxLayout>
 
 namespace quillet {
 
@@ -18,9 +17,6 @@ StatusForm::StatusForm(platform::Desktop &desktop, QWidget *parent)
 
     Label1 = new QLabel(QStringLiteral("Working..."), this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(Label1);
 }
 
 void StatusForm::setPercent(int percent)
@@ -38,8 +34,15 @@ void StatusForm::showEvent(QShowEvent *event)
     setGeometry(
         QRect(QPoint(qRound(corner.x() / devicePixelRatioF()), qRound(corner.y() / devicePixelRatioF())),
             QSize(scale.toWidgetX(WidthTwips), scale.toWidgetY(HeightTwips))));
-    raise();
     repaint();
+}
+
+void StatusForm::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Placed by hand: a layout would hold the window at the label's preferred height, and the
+    // window is meant to be exactly 200 twips tall.
+    Label1->setGeometry(rect());
 }
 
 } // namespace quillet

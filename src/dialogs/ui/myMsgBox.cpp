@@ -82,12 +82,6 @@ void myMsgBox::answer(qint16 result)
     accept();
 }
 
-void myMsgBox::showEvent(QShowEvent *event)
-{
-    QDialog::showEvent(event);
-    raise();
-}
-
 qint16 ShowMyMsgBox(MsgBoxState &state, QWidget *mainWindow, platform::Desktop &desktop, int buttonCount,
     const QString &message, const QString &caption0, const QString &caption1, const QString &caption2,
     int key1, int key2, int key3)

@@ -3,7 +3,9 @@
 #include "FakePlatform.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -12,6 +14,12 @@
 
 #include <functional>
 #include <ostream>
+
+// Failures print the text, not its UTF-16 bytes.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace quillet {
 namespace {
@@ -24,6 +32,15 @@ void whenBoxIsUp(std::function<void(myMsgBox *)> answer, int attemptsLeft = 50)
         auto *box = qobject_cast<myMsgBox *>(QApplication::activeModalWidget());
         if (box) {
             answer(box);
+            // An answer that did not close the box would leave exec() running for ever. Accelerators
+            // click with a short animation, so give the answer a moment before calling it lost.
+            QTimer::singleShot(0, [box = QPointer<myMsgBox>(box)] {
+                if (!QTest::qWaitFor([&] { return !box || !box->isVisible(); })) {
+                    ADD_FAILURE() << "the message box is still open after the answer";
+                    if (box)
+                        box->close();
+                }
+            });
         } else if (attemptsLeft > 0) {
             whenBoxIsUp(std::move(answer), attemptsLeft - 1);
         } else {
@@ -85,6 +102,9 @@ TEST_P(MsgBoxAnswerTest, ReturnsTheAnswerOfTheKeyOrButton)
             QTest::mouseClick(box->Command1[c.button], Qt::LeftButton);
             return;
         }
+        // Accelerators, like any shortcut, work only in the active window.
+        box->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(box));
         QWidget *target = box;
         if (c.button >= 0) {
             box->Command1[c.button]->setFocus();
@@ -207,7 +227,7 @@ TEST_F(MsgBoxTest, ShowsTheCallersTextsAboveEverythingCentredOverTheMainWindow)
     EXPECT_EQ(shown.captions,
         (std::array<QString, 3> {
             QStringLiteral("&Yes (F2)"), QStringLiteral("Next &File (F3)"), QStringLiteral("&No (ESC)") }));
-    EXPECT_EQ(shown.title, QStringLiteral("app_dialogs")); // the executable's name
+    EXPECT_EQ(shown.title, QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
     EXPECT_TRUE(shown.onTop);
     EXPECT_EQ((std::array<int, 3> { state.MsgBoxKey1, state.MsgBoxKey2, state.MsgBoxKey3 }),
         (std::array<int, 3> { 113, 114, 0 }));
