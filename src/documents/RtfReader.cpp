@@ -980,11 +980,14 @@ void RtfReader::flushRun()
         return;
     CharFormat format = resolve(m_runState);
     // Two streams of words can mean one format (two colour entries of one colour, say).
-    if (!m_paragraph.runs.empty() && m_paragraph.runs.back().format == format)
+    if (!m_paragraph.runs.empty() && m_paragraph.runs.back().format == format) {
         m_paragraph.runs.back().text.append(m_runText);
-    else
-        m_paragraph.runs.push_back(Run { std::move(m_runText), std::move(format) });
-    m_runText = QString();
+    } else {
+        // An exact-size copy, so the buffer keeps its capacity for the next run.
+        m_paragraph.runs.push_back(
+            Run { QString(m_runText.constData(), m_runText.size()), std::move(format) });
+    }
+    m_runText.resize(0);
 }
 
 void RtfReader::endParagraph()
@@ -1005,7 +1008,7 @@ void RtfReader::finish()
         endParagraph();
     const auto it = m_fonts.constFind(m_defaultFont);
     if (it != m_fonts.constEnd())
-        m_document.defaultFont = it->name;
+        m_document.defaultFont = it->name.trimmed(); // the table may have been cut short
 }
 
 FontEntry *RtfReader::fontBeingRead()
@@ -1057,7 +1060,7 @@ CharFormat RtfReader::resolve(const CharState &state) const
     if (state.font != m_defaultFont) {
         const auto it = m_fonts.constFind(state.font);
         if (it != m_fonts.constEnd())
-            format.fontName = it->name;
+            format.fontName = it->name.trimmed();
     }
     format.halfPoints = state.halfPoints;
     format.bold = state.bold;

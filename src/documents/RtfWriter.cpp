@@ -19,8 +19,7 @@ class RtfWriter
 public:
     explicit RtfWriter(const Document &document)
         : m_document(document)
-    {
-    }
+    { }
 
     QByteArray write();
 
@@ -253,11 +252,12 @@ void RtfWriter::writeText(QStringView text, bool fontName)
             m_needDelimiter = false;
             continue;
         }
-        if (c == u'\t') {
+        // A font name is read as bare text, so its tabs and breaks go as \uN.
+        if (c == u'\t' && !fontName) {
             word("tab");
             continue;
         }
-        if (c == 0x2028) {
+        if (c == 0x2028 && !fontName) {
             word("line");
             continue;
         }
@@ -266,7 +266,9 @@ void RtfWriter::writeText(QStringView text, bool fontName)
             const char escape[] = { '\\', '\'', kHex[byte >> 4], kHex[byte & 0xF] };
             m_out.append(escape, 4);
         } else {
-            m_out.append("\\u").append(QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c))).append('?');
+            m_out.append("\\u")
+                .append(QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c)))
+                .append('?');
         }
         m_needDelimiter = false;
     }
@@ -277,7 +279,8 @@ void RtfWriter::raw(QByteArrayView text)
 {
     m_out.append(text);
     const char last = text.isEmpty() ? ' ' : text.back();
-    m_needDelimiter = (last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z') || (last >= '0' && last <= '9');
+    m_needDelimiter
+        = (last >= 'a' && last <= 'z') || (last >= 'A' && last <= 'Z') || (last >= '0' && last <= '9');
 }
 
 void RtfWriter::word(const char *name)

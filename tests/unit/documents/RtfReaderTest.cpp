@@ -21,8 +21,7 @@ void PrintTo(const ReaderCase &c, std::ostream *os)
 }
 
 class RtfReaderText : public testing::TestWithParam<ReaderCase>
-{
-};
+{ };
 
 TEST_P(RtfReaderText, readsTheText)
 {
@@ -30,27 +29,28 @@ TEST_P(RtfReaderText, readsTheText)
     EXPECT_EQ(plainText(readRtf(c.rtf)), c.text);
 }
 
-const QByteArray kWordPadBullets = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1033{\\fonttbl{\\f0\\fnil"
-                                   "\\fcharset0 Calibri;}{\\f1\\fnil\\fcharset2 Symbol;}}\r\n"
-                                   "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
-                                   "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang9 Intro\\par\r\n"
-                                   "\r\n"
-                                   "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
-                                   "\\fi-360\\li720\\sa200\\sl276\\slmult1 One\\par\r\n"
-                                   "{\\pntext\\f1\\'B7\\tab}Two\\par\r\n"
-                                   "\r\n"
-                                   "\\pard\\sa200\\sl276\\slmult1 After\\par\r\n"
-                                   "}\r\n";
+const QByteArray kWordPadBullets
+    = "{\\rtf1\\ansi\\ansicpg1252\\deff0\\nouicompat\\deflang1033{\\fonttbl{\\f0\\fnil"
+      "\\fcharset0 Calibri;}{\\f1\\fnil\\fcharset2 Symbol;}}\r\n"
+      "{\\*\\generator Riched20 10.0.19041}\\viewkind4\\uc1 \r\n"
+      "\\pard\\sa200\\sl276\\slmult1\\f0\\fs22\\lang9 Intro\\par\r\n"
+      "\r\n"
+      "\\pard{\\pntext\\f1\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'B7}}"
+      "\\fi-360\\li720\\sa200\\sl276\\slmult1 One\\par\r\n"
+      "{\\pntext\\f1\\'B7\\tab}Two\\par\r\n"
+      "\r\n"
+      "\\pard\\sa200\\sl276\\slmult1 After\\par\r\n"
+      "}\r\n";
 
-const QByteArray kWordPadNumbers = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}}\r\n"
-                                   "\\pard{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec"
-                                   "{\\pntxta.}}\\fi-360\\li720 First\\par\r\n"
-                                   "{\\pntext\\f0 2.\\tab}Second\\par\r\n"
-                                   "\\pard Plain\\par\r\n}";
+const QByteArray kWordPadNumbers
+    = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}}\r\n"
+      "\\pard{\\pntext\\f0 1.\\tab}{\\*\\pn\\pnlvlbody\\pnf0\\pnindent0\\pnstart1\\pndec"
+      "{\\pntxta.}}\\fi-360\\li720 First\\par\r\n"
+      "{\\pntext\\f0 2.\\tab}Second\\par\r\n"
+      "\\pard Plain\\par\r\n}";
 
 INSTANTIATE_TEST_SUITE_P(Snippets, RtfReaderText,
-    testing::Values(
-        ReaderCase { "minimal", "{\\rtf1 Hello}", u"Hello"_s },
+    testing::Values(ReaderCase { "minimal", "{\\rtf1 Hello}", u"Hello"_s },
         ReaderCase { "wordpadBullets", kWordPadBullets, u"Intro\r\nOne\r\nTwo\r\nAfter"_s },
         ReaderCase { "wordpadNumbers", kWordPadNumbers, u"First\r\nSecond\r\nPlain"_s },
         ReaderCase { "hexUnder1252", "{\\rtf1\\ansi\\ansicpg1252 caf\\'e9}", u"caf\u00e9"_s },
@@ -59,9 +59,11 @@ INSTANTIATE_TEST_SUITE_P(Snippets, RtfReaderText,
             "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial Cyr;}}"
             "\\'e9\\f1\\'e9\\f0\\'e9}",
             u"\u00e9\u0439\u00e9"_s },
-        ReaderCase { "fcharset238", "{\\rtf1{\\fonttbl{\\f0\\fcharset238 Arial CE;}}\\f0\\'b9}", u"\u0105"_s },
+        ReaderCase {
+            "fcharset238", "{\\rtf1{\\fonttbl{\\f0\\fcharset238 Arial CE;}}\\f0\\'b9}", u"\u0105"_s },
         ReaderCase { "fcharset161Greek", "{\\rtf1{\\fonttbl{\\f0\\fcharset161 Arial;}}\\'e1}", u"\u03b1"_s },
-        ReaderCase { "fcharset2FallsBackToAnsi", "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\'e9}", u"\u00e9"_s },
+        ReaderCase {
+            "fcharset2FallsBackToAnsi", "{\\rtf1{\\fonttbl{\\f0\\fcharset2 Symbol;}}\\'e9}", u"\u00e9"_s },
         ReaderCase { "unicodeWithFallback", "{\\rtf1 \\u8364?x}", u"\u20acx"_s },
         ReaderCase { "unicodeNegative", "{\\rtf1 \\u-4064?}", u"\uf020"_s },
         ReaderCase { "uc2SkipsTwoHexBytes", "{\\rtf1\\uc2 \\u8364\\'80\\'80x}", u"\u20acx"_s },
@@ -103,18 +105,16 @@ INSTANTIATE_TEST_SUITE_P(Snippets, RtfReaderText,
         ReaderCase { "textAfterTheDocumentIgnored", "{\\rtf1 a}b", u"a"_s },
         ReaderCase { "bareEightBitText", "{\\rtf1 caf\xe9}", u"caf\u00e9"_s },
         ReaderCase { "spaceAfterWordIsItsDelimiter", "{\\rtf1 \\b  x\\b0}", u" x"_s },
-        ReaderCase { "empty", "", u""_s },
-        ReaderCase { "notRtfAtAll", "just text", u"just text"_s }),
+        ReaderCase { "empty", "", u""_s }, ReaderCase { "notRtfAtAll", "just text", u"just text"_s }),
     [](const testing::TestParamInfo<ReaderCase> &info) { return std::string(info.param.name); });
 
 TEST(RtfReader, characterFormatting)
 {
-    const Document d = readRtf(
-        "{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
-        "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
-        "\\f1\\fs28\\b\\i\\ul\\strike\\cf1\\highlight2\\super x"
-        "\\b0\\i0\\ulnone\\strike0\\cf0\\highlight0\\nosupersub y"
-        "\\sub\\cb1 z\\plain w\\ul v\\ul0 u}");
+    const Document d = readRtf("{\\rtf1\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier New;}}"
+                               "{\\colortbl ;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+                               "\\f1\\fs28\\b\\i\\ul\\strike\\cf1\\highlight2\\super x"
+                               "\\b0\\i0\\ulnone\\strike0\\cf0\\highlight0\\nosupersub y"
+                               "\\sub\\cb1 z\\plain w\\ul v\\ul0 u}");
     ASSERT_EQ(d.paragraphs.size(), 1u);
     const std::vector<rich::Run> &runs = d.paragraphs[0].runs;
     ASSERT_EQ(runs.size(), 6u);

@@ -38,7 +38,8 @@ TEST(RtfRobustness, deepNestingNeverClosed)
 TEST(RtfRobustness, deepNestingInsideSkippedGroup)
 {
     const int depth = 100000;
-    const QByteArray rtf = "{\\rtf1 a{\\*\\x " + QByteArray(depth, '{') + "hidden" + QByteArray(depth, '}') + "}b}";
+    const QByteArray rtf
+        = "{\\rtf1 a{\\*\\x " + QByteArray(depth, '{') + "hidden" + QByteArray(depth, '}') + "}b}";
     EXPECT_EQ(plainText(readRtf(rtf)), u"ab"_s);
 }
 

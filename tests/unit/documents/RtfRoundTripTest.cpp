@@ -16,8 +16,7 @@ class DocumentGenerator
 public:
     explicit DocumentGenerator(unsigned seed)
         : m_random(seed)
-    {
-    }
+    { }
 
     Document next()
     {
@@ -39,8 +38,7 @@ private:
     int between(int low, int high) { return std::uniform_int_distribution<int>(low, high)(m_random); }
     bool chance(int percent) { return between(1, 100) <= percent; }
 
-    template<typename T>
-    T pick(std::initializer_list<T> values)
+    template <typename T> T pick(std::initializer_list<T> values)
     {
         return *(values.begin() + between(0, int(values.size()) - 1));
     }
@@ -50,10 +48,9 @@ private:
         // Pieces chosen to stress the writer: RTF specials, words that could run into a control
         // word, 1252 characters, others, a surrogate pair, a 1252 hole, leading spaces.
         static const QString pieces[] = { u"plain"_s, u" "_s, u"  two spaces"_s, u"\\"_s, u"{"_s, u"}"_s,
-            u"\t"_s, u"\u2028"_s, u"123"_s, u"-dash"_s, u"caf\u00e9"_s, u"\u20ac"_s, u"\u2014"_s,
-            u"\u00a0"_s, u"\u0416\u0438\u0437\u043d\u044c"_s, u"\u65e5\u672c"_s, u"\U0001F600"_s,
-            u"\u0081"_s, u"\u0080"_s, u"\u007f"_s, u"\u0001"_s, u";"_s, u"?"_s, u"x"_s, u"\u00ff"_s,
-            u"\uffff"_s, u"\u8000"_s };
+            u"\t"_s, u"\u2028"_s, u"123"_s, u"-dash"_s, u"caf\u00e9"_s, u"\u20ac"_s, u"\u2014"_s, u"\u00a0"_s,
+            u"\u0416\u0438\u0437\u043d\u044c"_s, u"\u65e5\u672c"_s, u"\U0001F600"_s, u"\u0081"_s, u"\u0080"_s,
+            u"\u007f"_s, u"\u0001"_s, u";"_s, u"?"_s, u"x"_s, u"\u00ff"_s, u"\uffff"_s, u"\u8000"_s };
         QString t;
         const int count = between(1, 6);
         for (int i = 0; i < count; ++i)
@@ -139,8 +136,8 @@ TEST(RtfRoundTrip, handPickedDocuments)
     big.bold = true;
     CharFormat boldOnly;
     boldOnly.bold = true;
-    sizeBackToDefault.paragraphs.push_back(
-        Paragraph { {}, { rich::Run { u"big"_s, big }, rich::Run { u"normal"_s, boldOnly }, rich::Run { u"9"_s, {} } } });
+    sizeBackToDefault.paragraphs.push_back(Paragraph {
+        {}, { rich::Run { u"big"_s, big }, rich::Run { u"normal"_s, boldOnly }, rich::Run { u"9"_s, {} } } });
 
     for (const Document &d : { empty, trailingEmptyParagraphs, consecutiveLists, sizeBackToDefault }) {
         const QByteArray rtf = writeRtf(d);
@@ -150,8 +147,9 @@ TEST(RtfRoundTrip, handPickedDocuments)
 
 TEST(RtfRoundTrip, plainTextSurvives)
 {
-    const QString texts[] = { u""_s, u"one line"_s, u"a\r\nb\r\n"_s, u"\r\n\r\n"_s, u"tab\there {brace} \\ back"_s,
-        u"caf\u00e9 \u20ac \u0416 \u65e5 \U0001F600"_s, u"trailing space \r\n leading space"_s };
+    const QString texts[]
+        = { u""_s, u"one line"_s, u"a\r\nb\r\n"_s, u"\r\n\r\n"_s, u"tab\there {brace} \\ back"_s,
+              u"caf\u00e9 \u20ac \u0416 \u65e5 \U0001F600"_s, u"trailing space \r\n leading space"_s };
     for (const QString &text : texts) {
         const QByteArray rtf = writeRtf(fromPlainText(text));
         EXPECT_EQ(plainText(readRtf(rtf)), text) << rtf.toStdString();
@@ -166,7 +164,8 @@ TEST(RtfWriter, writesCompactAsciiRtf)
     p.format.alignment = Alignment::Center;
     CharFormat bold;
     bold.bold = true;
-    p.runs = { rich::Run { u"caf\u00e9 "_s, {} }, rich::Run { u"\u0416\U0001F600"_s, bold }, rich::Run { u"{\\}\t."_s, {} } };
+    p.runs = { rich::Run { u"caf\u00e9 "_s, {} }, rich::Run { u"\u0416\U0001F600"_s, bold },
+        rich::Run { u"{\\}\t."_s, {} } };
     d.paragraphs.push_back(p);
     Paragraph bullet;
     bullet.format.list = ListKind::Bullet;
@@ -180,7 +179,8 @@ TEST(RtfWriter, writesCompactAsciiRtf)
         << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\pard\\qc caf\\'e9 \\b\\u1046?\\u-10179?\\u-8704?\\b0\\{\\\\\\}\\tab.\\par"))
         << rtf.toStdString();
-    EXPECT_TRUE(rtf.contains("\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}"))
+    EXPECT_TRUE(
+        rtf.contains("\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}"))
         << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("{\\f1\\fnil\\fcharset2 Symbol;}")) << rtf.toStdString();
     EXPECT_TRUE(rtf.endsWith("}\r\n"));
@@ -194,7 +194,8 @@ TEST(RtfWriter, colourTableOnlyWhenUsed)
     d.paragraphs[0].runs[0].format.color = 0x102030;
     d.paragraphs[0].runs[0].format.background = 0xFFFF00;
     const QByteArray rtf = writeRtf(d);
-    EXPECT_TRUE(rtf.contains("{\\colortbl ;\\red16\\green32\\blue48;\\red255\\green255\\blue0;}")) << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\colortbl ;\\red16\\green32\\blue48;\\red255\\green255\\blue0;}"))
+        << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\cf1\\highlight2 x")) << rtf.toStdString();
 }
 

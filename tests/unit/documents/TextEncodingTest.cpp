@@ -34,8 +34,7 @@ void PrintTo(const DecodeCase &c, std::ostream *os)
 }
 
 class DecodeText : public testing::TestWithParam<DecodeCase>
-{
-};
+{ };
 
 TEST_P(DecodeText, detectsAndDecodes)
 {
@@ -63,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(Bytes, DecodeText,
         DecodeCase { "overlong", "\xC0\xAF", u"\u00c0\u00af"_s, TextEncoding::Windows1252 },
         DecodeCase { "overlongThree", "\xE0\x80\xAF", u"\u00e0\u20ac\u00af"_s, TextEncoding::Windows1252 },
         DecodeCase { "surrogate", "\xED\xA0\x80", u"\u00ed\u00a0\u20ac"_s, TextEncoding::Windows1252 },
-        DecodeCase { "aboveMax", "\xF4\x90\x80\x80", u"\u00f4\u0090\u20ac\u20ac"_s, TextEncoding::Windows1252 },
+        DecodeCase {
+            "aboveMax", "\xF4\x90\x80\x80", u"\u00f4\u0090\u20ac\u20ac"_s, TextEncoding::Windows1252 },
         DecodeCase { "truncated", "ab\xE2\x82", u"ab\u00e2\u201a"_s, TextEncoding::Windows1252 },
         DecodeCase { "loneContinuation", "a\xA9", u"a\u00a9"_s, TextEncoding::Windows1252 }),
     [](const testing::TestParamInfo<DecodeCase> &info) { return std::string(info.param.name); });
@@ -84,11 +84,14 @@ TEST(TextEncoding, everyWindows1252ByteRoundTrips)
 TEST(TextEncoding, encodesInTheAskedEncoding)
 {
     TextEncoding used = TextEncoding::Utf8Bom;
-    EXPECT_EQ(encodeText(u"caf\u00e9 \u20ac"_s, TextEncoding::Windows1252, &used), QByteArray("caf\xE9 \x80"));
+    EXPECT_EQ(
+        encodeText(u"caf\u00e9 \u20ac"_s, TextEncoding::Windows1252, &used), QByteArray("caf\xE9 \x80"));
     EXPECT_EQ(used, TextEncoding::Windows1252);
     EXPECT_EQ(encodeText(u"caf\u00e9"_s, TextEncoding::Utf8, &used), QByteArray("caf\xC3\xA9"));
     EXPECT_EQ(used, TextEncoding::Utf8);
-    EXPECT_EQ(encodeText(u"caf\u00e9"_s, TextEncoding::Utf8Bom, &used), QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9"));
+    EXPECT_EQ(encodeText(u"caf\u00e9"_s, TextEncoding::Utf8Bom, &used),
+        QByteArray("\xEF\xBB\xBF"
+                   "caf\xC3\xA9"));
     EXPECT_EQ(used, TextEncoding::Utf8Bom);
 }
 
@@ -97,7 +100,9 @@ TEST(TextEncoding, fallsBackToUtf8WithBom)
     TextEncoding used = TextEncoding::Windows1252;
     const QByteArray bytes = encodeText(u"caf\u00e9 \u65e5\u672c"_s, TextEncoding::Windows1252, &used);
     EXPECT_EQ(used, TextEncoding::Utf8Bom);
-    EXPECT_EQ(bytes, QByteArray("\xEF\xBB\xBF" "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"));
+    EXPECT_EQ(bytes,
+        QByteArray("\xEF\xBB\xBF"
+                   "caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC"));
     const DecodedText back = decodeText(bytes);
     EXPECT_EQ(back.text, u"caf\u00e9 \u65e5\u672c"_s);
     EXPECT_EQ(back.encoding, TextEncoding::Utf8Bom);
