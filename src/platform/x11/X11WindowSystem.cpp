@@ -1,7 +1,10 @@
 // Window placement on X11 through EWMH requests to the window manager.
 #include "platform/x11/X11WindowSystem.h"
 
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
+#include <QWindow>
 
 #include "platform/x11/X11Connection.h"
 
@@ -25,6 +28,13 @@ constexpr unsigned long AllDesktops = 0xFFFFFFFF;
 
 const char *const StripStates[] = { "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_SKIP_TASKBAR",
     "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY" };
+
+// The current native window. Qt can replace it on show (after a flag change, for one) without
+// QWidget::winId() catching up, so ask the QWindow.
+Window nativeId(QWidget *window)
+{
+    return window->windowHandle() ? Window(window->windowHandle()->winId()) : Window(window->winId());
+}
 
 bool isMapped(const QWidget *window)
 {
@@ -70,6 +80,58 @@ void setOnAllDesktops(Display *display, Window window, bool mapped)
 
 } // namespace
 
+// Qt may replace a top-level's native window when it is hidden and shown again, and a new window
+// starts without our states; so they are put back on every show, just before the window is mapped.
+class X11WindowSystem::StripKeeper : public QObject
+{
+public:
+    using QObject::QObject;
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *window = static_cast<QWidget *>(watched);
+            applyStripStates(window);
+            // If Qt builds a fresh native window while showing, it has none of them: ask the
+            // window manager again once the window is up.
+            QTimer::singleShot(0, window, [window] {
+                if (window->isVisible())
+                    applyStripStates(window);
+            });
+        }
+        return false;
+    }
+
+    static void applyStripStates(QWidget *window)
+    {
+        Display *display = x11::display();
+        if (!display)
+            return;
+        const Window id = nativeId(window);
+        const bool mapped = isMapped(window) && !window->testAttribute(Qt::WA_WState_Hidden);
+        // The band is the stay-on-top flag's business (setTopmost); these stay for good.
+        const char *const names[]
+            = { "_NET_WM_STATE_SKIP_TASKBAR", "_NET_WM_STATE_SKIP_PAGER", "_NET_WM_STATE_STICKY" };
+        if (mapped) {
+            x11::sendRootMessage(display, id, "_NET_WM_STATE", StateAdd, long(x11::atom(display, names[0])),
+                long(x11::atom(display, names[1])), SourceApplication);
+            x11::sendRootMessage(display, id, "_NET_WM_STATE", StateAdd, long(x11::atom(display, names[2])),
+                0, SourceApplication);
+        } else {
+            std::vector<Atom> states;
+            for (const char *name : names)
+                states.push_back(x11::atom(display, name));
+            addStatesBeforeMap(display, id, states);
+        }
+        setOnAllDesktops(display, id, mapped);
+        XFlush(display);
+    }
+};
+
+X11WindowSystem::X11WindowSystem()
+    : m_stripKeeper(std::make_unique<StripKeeper>())
+{ }
+
 X11WindowSystem::~X11WindowSystem()
 {
     if (m_clockDisplay)
@@ -85,26 +147,10 @@ void X11WindowSystem::makeStrip(QWidget *window)
     // reliably get. Setting flags hides a shown window, so show it again afterwards.
     const bool wasVisible = window->isVisible();
     window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-
-    if (Display *display = x11::display()) {
-        const Window id = window->winId();
-        const bool mapped = isMapped(window);
-        if (mapped) {
-            x11::sendRootMessage(display, id, "_NET_WM_STATE", StateAdd,
-                long(x11::atom(display, StripStates[0])), long(x11::atom(display, StripStates[1])),
-                SourceApplication);
-            x11::sendRootMessage(display, id, "_NET_WM_STATE", StateAdd,
-                long(x11::atom(display, StripStates[2])), long(x11::atom(display, StripStates[3])),
-                SourceApplication);
-        } else {
-            std::vector<Atom> states;
-            for (const char *name : StripStates)
-                states.push_back(x11::atom(display, name));
-            addStatesBeforeMap(display, id, states);
-        }
-        setOnAllDesktops(display, id, mapped);
-        XFlush(display);
-    }
+    window->removeEventFilter(m_stripKeeper.get());
+    window->installEventFilter(m_stripKeeper.get());
+    if (x11::display())
+        StripKeeper::applyStripStates(window);
     if (wasVisible)
         window->show();
 }
@@ -113,16 +159,22 @@ void X11WindowSystem::setTopmost(QWidget *window, bool on)
 {
     if (!window)
         return;
-    // Qt changes only the state, without re-creating or hiding the window, when nothing but the
-    // stay-on-top hint differs; keeping the flag right also keeps later re-shows in the same band.
-    window->setWindowFlag(Qt::WindowStaysOnTopHint, on);
-    Display *display = x11::display();
-    if (display && isMapped(window)) {
-        x11::sendRootMessage(display, window->winId(), "_NET_WM_STATE", on ? StateAdd : StateRemove,
-            long(x11::atom(display, "_NET_WM_STATE_ABOVE")), 0, SourceApplication);
+    Qt::WindowFlags flags = window->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, on);
+    if (window->isVisible() && window->windowHandle()) {
+        // QWidget::setWindowFlags() would hide a shown window. Tell the widget and its native
+        // window separately instead, so the band also holds when the window is shown again.
+        window->overrideWindowFlags(flags);
+        window->windowHandle()->setFlags(flags);
+        if (Display *display = x11::display()) {
+            x11::sendRootMessage(display, nativeId(window), "_NET_WM_STATE", on ? StateAdd : StateRemove,
+                long(x11::atom(display, "_NET_WM_STATE_ABOVE")), 0, SourceApplication);
+        }
+        if (on)
+            window->raise(); // to the top of the band, as a topmost window goes; raising never activates
+    } else {
+        window->setWindowFlags(flags);
     }
-    if (on && window->isVisible())
-        window->raise(); // to the top of the band, as a topmost window goes; raising never activates
 }
 
 void X11WindowSystem::reshowWithoutActivation(QWidget *window)
@@ -150,7 +202,7 @@ bool X11WindowSystem::forceForeground(QWidget *window)
         window->show();
     if (Display *display = x11::display()) {
         x11::sendRootMessage(
-            display, window->winId(), "_NET_ACTIVE_WINDOW", SourcePager, long(serverTime()), 0);
+            display, nativeId(window), "_NET_ACTIVE_WINDOW", SourcePager, long(serverTime()), 0);
     }
     window->raise();
     window->activateWindow();

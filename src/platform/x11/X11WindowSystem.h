@@ -4,6 +4,8 @@
 
 #include "platform/Platform.h"
 
+#include <memory>
+
 namespace quillet::platform {
 
 // Without an X11 connection (offscreen tests, Wayland) every call falls back to Qt window flags
@@ -11,7 +13,7 @@ namespace quillet::platform {
 class X11WindowSystem : public WindowSystem
 {
 public:
-    X11WindowSystem() = default;
+    X11WindowSystem();
     ~X11WindowSystem() override;
     X11WindowSystem(const X11WindowSystem &) = delete;
     X11WindowSystem &operator=(const X11WindowSystem &) = delete;
@@ -22,8 +24,11 @@ public:
     bool forceForeground(QWidget *window) override;
 
 private:
+    class StripKeeper;
+
     unsigned long serverTime();
 
+    std::unique_ptr<StripKeeper> m_stripKeeper;
     // A private connection used only to read the server's clock (see serverTime()).
     void *m_clockDisplay = nullptr;
     unsigned long m_clockWindow = 0;
