@@ -238,9 +238,11 @@ void writeDocument(QTextCursor &cursor, const rich::Document &model)
 
 void fillDocument(QTextDocument &document, const rich::Document &model)
 {
-    document.clear();
     QTextCursor cursor(&document);
     cursor.beginEditBlock();
+    // Cleared inside the edit block, the whole fill reaches the layout as one insertion of the
+    // entire document, which it lays out lazily instead of formatting every line at once.
+    document.setPlainText(QString());
     writeDocument(cursor, model);
     cursor.endEditBlock();
 }

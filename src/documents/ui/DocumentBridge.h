@@ -15,7 +15,8 @@ constexpr double TwipsPerDocumentPixel = 15.0;
 // Replaces the whole content of `document` with `model`, in one edit block so that the layout runs
 // once at the end rather than once per paragraph. A U+2028 line break inside a run becomes a
 // paragraph break: the editor keeps every line break as a block boundary so that positions can be
-// mapped in O(log n) (see RichTextBox). The undo stack is left to the caller.
+// mapped in O(log n) (see RichTextBox). Clears the undo stack; whether the fill itself is undoable
+// is left to the caller.
 void fillDocument(QTextDocument &document, const rich::Document &model);
 
 // The model's default font (the font of runs that name none) is kept as this dynamic property

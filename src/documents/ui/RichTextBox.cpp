@@ -618,7 +618,19 @@ template <typename Fill> void RichTextBox::loadWith(Fill fill)
     QScopedValueRollback<bool> loading(m_loading, true);
     QTextDocument *doc = document();
     doc->setUndoRedoEnabled(false);
-    fill(*doc);
+    // The caret would ride along at the end of everything inserted before it, and moving it back
+    // to the start afterwards would make the layout format the whole document to repaint it.
+    QTextCursor caret(doc);
+    caret.setKeepPositionOnInsert(true);
+    setTextCursor(caret);
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    // Clearing through setPlainText inside the edit block makes the whole load reach the layout as
+    // one insertion of the entire document, which it lays out lazily, page by page. Cleared any
+    // other way, the layout would format every line of a large note before the load returned.
+    doc->setPlainText(QString());
+    fill(cursor);
+    cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));
@@ -626,20 +638,19 @@ template <typename Fill> void RichTextBox::loadWith(Fill fill)
 
 void RichTextBox::loadPlainText(const QString &text)
 {
-    loadWith([&](QTextDocument &doc) {
-        doc.clear();
-        doc.setProperty(DefaultFontProperty, QString());
-        QTextCursor cursor(&doc);
-        cursor.beginEditBlock();
-        cursor.insertText(withParagraphBreaks(text));
-        cursor.endEditBlock();
-    });
+    // QTextEdit's own plain-text path leaves the layout in a state where the first caret move
+    // after a multi-megabyte load costs nothing; a fill through a cursor pays there for laying out
+    // the whole document. It also clears the undo history.
+    QScopedValueRollback<bool> loading(m_loading, true);
+    document()->setProperty(DefaultFontProperty, QString());
+    QTextEdit::setPlainText(withParagraphBreaks(text));
+    document()->setModified(false);
 }
 
 void RichTextBox::loadRtf(QByteArrayView rtf)
 {
     const rich::Document model = rich::readRtf(rtf);
-    loadWith([&](QTextDocument &doc) { fillDocument(doc, model); });
+    loadWith([&](QTextCursor &cursor) { writeDocument(cursor, model); });
 }
 
 bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
