@@ -14,7 +14,7 @@ bool looksLikeRtf(QByteArrayView bytes);
 // Never fails and never throws: malformed input yields whatever could be read.
 Document readRtf(QByteArrayView bytes);
 
-// Compact RTF, \ansicpg1252, \'hh for Windows-1252 characters and \uN? for all others.
+// Compact RTF, \ansicpg1252, \'hh for Windows-1252 characters and \uN ? for all others.
 QByteArray writeRtf(const Document &document);
 
 } // namespace quillet::rich

@@ -1,6 +1,6 @@
 // The RTF writer: the model as compact RTF that WordPad, LibreOffice and pandoc read back.
 //
-// Everything is written in ASCII: Windows-1252 characters as \'hh, all others as \uN? (a
+// Everything is written in ASCII: Windows-1252 characters as \'hh, all others as \uN ? (a
 // character outside the BMP as its two surrogates). Font 0 is the document's default font,
 // so runs without a font name stay without one when read back. Bullets are written in the old
 // rich-edit form, which every reader of interest understands, with a \pntext stand-in for the
@@ -73,8 +73,19 @@ QByteArray RtfWriter::write()
             writeParagraphFormat(paragraph.format, changed, number);
         previous = &paragraph.format;
         for (const Run &run : paragraph.runs) {
+            if (run.format.vertical == VerticalAlign::Normal) {
+                writeCharFormat(run.format);
+                writeText(run.text);
+                continue;
+            }
+            // Superscript and subscript go in a group of their own: not every reader knows
+            // \nosupersub, every reader knows where a group ends.
+            const CharFormat outside = m_current;
+            raw("{");
             writeCharFormat(run.format);
             writeText(run.text);
+            raw("}");
+            m_current = outside;
         }
         raw("\\par\r\n");
     }
@@ -219,7 +230,7 @@ void RtfWriter::writeCharFormat(const CharFormat &format)
     }
     if (format.vertical != m_current.vertical) {
         switch (format.vertical) {
-        case VerticalAlign::Normal:
+        case VerticalAlign::Normal: // not reached: raised and lowered runs are in groups
             word("nosupersub");
             break;
         case VerticalAlign::Superscript:
@@ -266,9 +277,11 @@ void RtfWriter::writeText(QStringView text, bool fontName)
             const char escape[] = { '\\', '\'', kHex[byte >> 4], kHex[byte & 0xF] };
             m_out.append(escape, 4);
         } else {
+            // "\uN ?", not "\uN?": the same to the specification, but some readers (pandoc)
+            // lose the character after the fallback in the short form.
             m_out.append("\\u")
                 .append(QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c)))
-                .append('?');
+                .append(" ?");
         }
         m_needDelimiter = false;
     }

@@ -177,7 +177,8 @@ TEST(RtfWriter, writesCompactAsciiRtf)
         ASSERT_TRUE(quint8(c) < 0x80) << rtf.toStdString();
     EXPECT_TRUE(rtf.startsWith("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fnil\\fcharset0 Calibri;}"))
         << rtf.toStdString();
-    EXPECT_TRUE(rtf.contains("\\pard\\qc caf\\'e9 \\b\\u1046?\\u-10179?\\u-8704?\\b0\\{\\\\\\}\\tab.\\par"))
+    EXPECT_TRUE(
+        rtf.contains("\\pard\\qc caf\\'e9 \\b\\u1046 ?\\u-10179 ?\\u-8704 ?\\b0\\{\\\\\\}\\tab.\\par"))
         << rtf.toStdString();
     EXPECT_TRUE(
         rtf.contains("\\pard{\\pntext\\f1\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf1\\pnindent0{\\pntxtb\\'b7}}"))
@@ -197,6 +198,18 @@ TEST(RtfWriter, colourTableOnlyWhenUsed)
     EXPECT_TRUE(rtf.contains("{\\colortbl ;\\red16\\green32\\blue48;\\red255\\green255\\blue0;}"))
         << rtf.toStdString();
     EXPECT_TRUE(rtf.contains("\\cf1\\highlight2 x")) << rtf.toStdString();
+}
+
+TEST(RtfWriter, raisedAndLoweredTextInGroups)
+{
+    Document d = fromPlainText(u"E=mc2 x"_s);
+    CharFormat raised;
+    raised.vertical = VerticalAlign::Superscript;
+    d.paragraphs[0].runs
+        = { rich::Run { u"E=mc"_s, {} }, rich::Run { u"2"_s, raised }, rich::Run { u" x"_s, {} } };
+    const QByteArray rtf = writeRtf(d);
+    EXPECT_TRUE(rtf.contains("E=mc{\\super 2} x\\par")) << rtf.toStdString();
+    EXPECT_EQ(readRtf(rtf), d);
 }
 
 } // namespace
