@@ -43,6 +43,13 @@ WriteResult writeFileAtomic(const QString &path, const QByteArray &data)
         file.cancelWriting();
         return result;
     }
+    // commit() does not notice a buffered write that fails on flush (a full disk, a size limit)
+    // and would rename a short file over the user's; flushing first surfaces that error.
+    if (!file.flush()) {
+        result.error = describe(path, file.errorString());
+        file.cancelWriting();
+        return result;
+    }
     if (!file.commit()) {
         result.error = describe(path, file.errorString());
         return result;

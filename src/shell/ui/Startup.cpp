@@ -2,6 +2,8 @@
 
 #include "shell/ui/Form1.h"
 
+#include <QLineEdit>
+
 namespace quillet {
 
 QString commandLineText(const QStringList &arguments)
@@ -10,7 +12,7 @@ QString commandLineText(const QStringList &arguments)
 }
 
 std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform, const QString &programFolder,
-                                    const QString &commandLine)
+                                    const QString &commandLine, const std::function<void(Form1 &)> &beforeLoad)
 {
     state.ClosingFlag = QStringLiteral("False");
     if (platform.instance.otherInstanceRunning()) {
@@ -30,6 +32,8 @@ std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform
                              window->Text1->setText(QString()); // a repeated message is a new change
                          window->Text1->setText(message);
                      });
+    if (beforeLoad)
+        beforeLoad(*window);
     window->Form_Load();
     window->showStrip();
     return form;

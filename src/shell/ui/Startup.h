@@ -4,6 +4,7 @@
 #include "platform/Platform.h"
 #include "shell/AppState.h"
 
+#include <functional>
 #include <memory>
 
 namespace quillet {
@@ -17,6 +18,7 @@ QString commandLineText(const QStringList &arguments);
 // process should end without showing anything. Otherwise serves the link, loads the main window
 // and shows the strip.
 std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform, const QString &programFolder,
-                                    const QString &commandLine);
+                                    const QString &commandLine,
+                                    const std::function<void(Form1 &)> &beforeLoad = {});
 
 } // namespace quillet

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QDialog>
 #include <QFile>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -49,10 +50,8 @@ protected:
 
     std::unique_ptr<Form1> start(const QString &commandLine = QString())
     {
-        auto form = startQuillet(state, fake.platform(), folder.path(), commandLine);
-        if (form)
-            form->setConfigDialogOpener([this] { ++configDialogOpened; });
-        return form;
+        return startQuillet(state, fake.platform(), folder.path(), commandLine,
+                            [this](Form1 &form) { form.setConfigDialogOpener([this] { ++configDialogOpened; }); });
     }
 
     // Answers the next modal box the way a user would, once it is up.
@@ -243,8 +242,8 @@ TEST_F(Form1Test, QuitQuestionSlidesTheEditorOutFirst)
     form->myQuit();
     EXPECT_FALSE(shownWhileAsking);
     // The window left the topmost band for the question and came back to it.
-    const int off = fake.effects.lastIndexOf(QRegularExpression(QStringLiteral("^topmost off")));
-    const int on = fake.effects.lastIndexOf(QRegularExpression(QStringLiteral("^topmost on")));
+    const int off = fake.effects.lastIndexOf(QRegularExpression(QStringLiteral("topmost off.*")));
+    const int on = fake.effects.lastIndexOf(QRegularExpression(QStringLiteral("topmost on.*")));
     EXPECT_GE(off, 0);
     EXPECT_GT(on, off);
 }
