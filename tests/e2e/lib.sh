@@ -58,7 +58,7 @@ e2e_install() {
 }
 
 e2e_launch() {
-    (cd "$1" && exec ./quillet >"$1/stdout.txt" 2>"$1/stderr.txt") &
+    (cd "$1" && exec "$1/quillet" >"$1/stdout.txt" 2>"$1/stderr.txt") &
     E2E_LAST_DIR=$1
     sleep 0.3
 }
@@ -78,7 +78,7 @@ e2e_wait_window() {
 }
 
 e2e_quit_all() {
-    (cd "$1" && ./quillet /quit) 2>/dev/null
+    (cd "$1" && "$1/quillet" /quit) 2>/dev/null
     for _ in $(seq 30); do pgrep -f "$1/quillet" >/dev/null || return 0; sleep 0.1; done
     pkill -f "$1/quillet"
 }

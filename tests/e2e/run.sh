@@ -37,13 +37,18 @@ shot "$E2E_OUT/strip-top.png"
 xmessage -geometry 400x200+300+0 "a normal window" &
 NORMAL=$!
 sleep 1
-NORMAL_WIN=$(xdotool search --sync --pid "$NORMAL" 2>/dev/null | tail -1)
+NORMAL_WIN=""
+for _ in $(seq 50); do
+    NORMAL_WIN=$(xdotool search --onlyvisible --class '^Xmessage$' 2>/dev/null | tail -1)
+    [ -n "$NORMAL_WIN" ] && break
+    sleep 0.1
+done
 [ -n "$NORMAL_WIN" ] && xdotool windowraise "$NORMAL_WIN" && sleep 0.5
 check "strip stays above a normal window raised over it" e2e_above "$WIN" "$NORMAL_WIN"
 kill "$NORMAL" 2>/dev/null
 
 # A second launch without arguments brings up the running instance's editor.
-(cd "$DIR" && ./quillet) &
+(cd "$DIR" && "$DIR/quillet") &
 SECOND=$!
 check "second launch ends by itself" e2e_wait_exit "$SECOND" 5
 sleep 0.5
@@ -53,7 +58,7 @@ check "only one instance runs" test "$(pgrep -f "$DIR/quillet" | wc -l)" -eq 1
 
 # A second launch with /quit ends the first within two seconds, without a question.
 FIRST=$(pgrep -f "$DIR/quillet" | head -1)
-(cd "$DIR" && ./quillet /quit)
+(cd "$DIR" && "$DIR/quillet" /quit)
 check "/quit from a second launch ends the first within 2 s" e2e_wait_exit_pid "$FIRST" 2
 check "Quillet.cfg survives start and quit unchanged in content" cmp -s <(tr -d '\r' <"$DIR/Quillet.cfg") <(tr -d '\r' <"$DIR/Quillet.cfg.orig")
 
