@@ -36,6 +36,7 @@ int main(int argc, char **argv)
     std::unique_ptr<quillet::Form1> form = quillet::startQuillet(state, real.platform(), folder, commandLine);
     if (!form)
         return 0;
-    QObject::connect(form.get(), &quillet::Form1::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    QObject::connect(
+        form.get(), &quillet::Form1::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     return app.exec();
 }

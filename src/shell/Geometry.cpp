@@ -16,7 +16,8 @@ double percentOf(qint32 value, qint32 percent)
 TwipsRect stripAlongHeight(const LayoutInput &in, float left)
 {
     const float height = static_cast<float>(percentOf(in.workHeight, 80));
-    return { left, static_cast<float>((in.workHeight - height) / 2.0), static_cast<float>(in.lineSize), height };
+    return { left, static_cast<float>((in.workHeight - height) / 2.0), static_cast<float>(in.lineSize),
+        height };
 }
 
 TwipsRect stripAlongWidth(const LayoutInput &in, float top)
@@ -26,7 +27,7 @@ TwipsRect stripAlongWidth(const LayoutInput &in, float top)
 }
 
 // Walks the tabs 0..LastTabIndex, placing the visible ones one after another from 101 twips on.
-template<typename Place>
+template <typename Place>
 void placeTabs(StripLayout &out, const LayoutInput &in, double tabLength, Place place)
 {
     double p = 101;
@@ -94,7 +95,7 @@ StripLayout LayoutRight(const LayoutInput &in)
     out.label1.width = L;
     out.label4 = { L, 0, float(percentOf(in.workWidth, in.coverage) - (L - 50)), 255 };
     out.editor = { L, out.label4.height, float(percentOf(in.workWidth, in.coverage) - L),
-                   out.window.height - out.label4.height };
+        out.window.height - out.label4.height };
     return out;
 }
 

@@ -26,7 +26,8 @@ constexpr float Frame1Height = 255;
 QColor colorFromText(const QString &text)
 {
     const QStringList parts = text.split(u'-');
-    auto part = [&](int i) { return i < parts.size() ? std::clamp(parts.at(i).trimmed().toInt(), 0, 255) : 0; };
+    auto part
+        = [&](int i) { return i < parts.size() ? std::clamp(parts.at(i).trimmed().toInt(), 0, 255) : 0; };
     return QColor(part(0), part(1), part(2));
 }
 
@@ -99,10 +100,9 @@ void Form1::createControls()
     // mBullet, Jright, Jmiddle, Jleft, mTable, myFontBigger, MyFontSmaller, myColorSelector,
     // MyFontSelector, myStrike, myUnderline, myItalic, myBold
     const QString captions[13] = { QString(QChar(183)), QStringLiteral("R"), QStringLiteral("M"),
-                                   QStringLiteral("L"), QStringLiteral("T"), QStringLiteral(">"),
-                                   QStringLiteral("<"), QStringLiteral("C"), QStringLiteral("F"),
-                                   QStringLiteral("S"), QStringLiteral("U"), QStringLiteral("I"),
-                                   QStringLiteral("B") };
+        QStringLiteral("L"), QStringLiteral("T"), QStringLiteral(">"), QStringLiteral("<"),
+        QStringLiteral("C"), QStringLiteral("F"), QStringLiteral("S"), QStringLiteral("U"),
+        QStringLiteral("I"), QStringLiteral("B") };
     for (int i = 0; i < 13; ++i) {
         formattingButtons[i] = makeButton(captions[i], QString());
         formattingButtons[i]->hide();
@@ -229,8 +229,8 @@ void Form1::applyLayout()
     placeControl(Label2, m_layout.label2);
     placeControl(Label4, m_layout.label4);
     placeControl(rtfData, m_layout.editor);
-    placeControl(Frame1, { m_layout.label4.width - m_frame1Width - 300, m_layout.frame1Top, m_frame1Width,
-                           Frame1Height });
+    placeControl(Frame1,
+        { m_layout.label4.width - m_frame1Width - 300, m_layout.frame1Top, m_frame1Width, Frame1Height });
     Label1->show();
     Label2->show();
     Label4->show();
@@ -249,16 +249,18 @@ void Form1::registerHotkey()
     if (key.isEmpty() || m_state.HotkeyRegistered)
         return;
     if (!m_platform.hotkey.registerHotkey(HotkeyId, key.at(0)))
-        showMessage(QStringLiteral("Hotkey (windows-") + key + QStringLiteral(") already taken by another application"));
-    connect(&m_platform.hotkey, &platform::GlobalHotkey::activated, this, [this](int id, int modifiers, int keyCode) {
-        const QString key = m_state.Settings.Hotkey;
-        if (id != HotkeyId || modifiers != ModWin || key.isEmpty() || keyCode != key.at(0).unicode())
-            return;
-        if (!m_state.EditorShown)
-            EditorShow();
-        m_platform.windows.forceForeground(this);
-        rtfData->setFocus();
-    });
+        showMessage(QStringLiteral("Hotkey (windows-") + key
+            + QStringLiteral(") already taken by another application"));
+    connect(&m_platform.hotkey, &platform::GlobalHotkey::activated, this,
+        [this](int id, int modifiers, int keyCode) {
+            const QString key = m_state.Settings.Hotkey;
+            if (id != HotkeyId || modifiers != ModWin || key.isEmpty() || keyCode != key.at(0).unicode())
+                return;
+            if (!m_state.EditorShown)
+                EditorShow();
+            m_platform.windows.forceForeground(this);
+            rtfData->setFocus();
+        });
     m_state.HotkeyRegistered = true;
 }
 
@@ -287,8 +289,7 @@ void Form1::placeControl(QWidget *control, const TwipsRect &rect)
     const double tppX = m_platform.desktop.twipsPerPixelX();
     const double tppY = m_platform.desktop.twipsPerPixelY();
     control->setGeometry(int(std::lround(rect.left / tppX)), int(std::lround(rect.top / tppY)),
-                         std::max(1, int(std::lround(rect.width / tppX))),
-                         std::max(1, int(std::lround(rect.height / tppY))));
+        std::max(1, int(std::lround(rect.width / tppX))), std::max(1, int(std::lround(rect.height / tppY))));
 }
 
 void Form1::EditorShow()
@@ -326,7 +327,7 @@ void Form1::myQuit()
         EditorHide();
     m_platform.windows.setTopmost(this, false);
     const qint16 answer = ShowMyMsgBox(m_msgBox, this, m_platform.desktop, 2, QStringLiteral("Really quit?"),
-                                       QStringLiteral("Yes"), QStringLiteral("No"), QString(), 0, 0, 0);
+        QStringLiteral("Yes"), QStringLiteral("No"), QString(), 0, 0, 0);
     m_platform.windows.setTopmost(this, true);
     if (answer == 6)
         close();

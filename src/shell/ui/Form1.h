@@ -29,7 +29,7 @@ class Form1 : public QWidget
     Q_OBJECT
 public:
     Form1(AppState &state, platform::Platform platform, const QString &programFolder,
-          QWidget *parent = nullptr);
+        QWidget *parent = nullptr);
     ~Form1() override;
 
     // Start-up once the command line and the single-instance check have let us through:

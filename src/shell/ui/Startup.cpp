@@ -11,8 +11,8 @@ QString commandLineText(const QStringList &arguments)
     return arguments.mid(1).join(u' ');
 }
 
-std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform, const QString &programFolder,
-                                    const QString &commandLine, const std::function<void(Form1 &)> &beforeLoad)
+std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform,
+    const QString &programFolder, const QString &commandLine, const std::function<void(Form1 &)> &beforeLoad)
 {
     state.ClosingFlag = QStringLiteral("False");
     if (platform.instance.otherInstanceRunning()) {
@@ -26,12 +26,12 @@ std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform
     auto form = std::make_unique<Form1>(state, platform, programFolder);
     Form1 *window = form.get();
     // Each message from a second launch replaces Text1's text, one change at a time, in order.
-    QObject::connect(&platform.instance, &platform::SingleInstance::received, window,
-                     [window](const QString &message) {
-                         if (window->Text1->text() == message)
-                             window->Text1->setText(QString()); // a repeated message is a new change
-                         window->Text1->setText(message);
-                     });
+    QObject::connect(
+        &platform.instance, &platform::SingleInstance::received, window, [window](const QString &message) {
+            if (window->Text1->text() == message)
+                window->Text1->setText(QString()); // a repeated message is a new change
+            window->Text1->setText(message);
+        });
     if (beforeLoad)
         beforeLoad(*window);
     window->Form_Load();

@@ -17,8 +17,8 @@ QString commandLineText(const QStringList &arguments);
 // When another instance answers, hands it "aa" and the command line and returns nullptr: this
 // process should end without showing anything. Otherwise serves the link, loads the main window
 // and shows the strip.
-std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform, const QString &programFolder,
-                                    const QString &commandLine,
-                                    const std::function<void(Form1 &)> &beforeLoad = {});
+std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform,
+    const QString &programFolder, const QString &commandLine,
+    const std::function<void(Form1 &)> &beforeLoad = {});
 
 } // namespace quillet

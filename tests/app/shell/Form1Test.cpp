@@ -22,15 +22,16 @@ using namespace quillet;
 
 namespace {
 
-const char WorkedExample[] = "Wrap lines=False\r\n"
-                             "PassTimeout=10\r\n"
-                             "Position=Right\r\n"
-                             "Hotkey=N\r\n"
-                             "Screen coverage (%)=50\r\n"
-                             "Edit with mouse button:2\r\n"
-                             "Line Size=30\r\n"
-                             "Tab:Shopping\t1\tC:\\Notes\\shopping.txt\t1\ttxt\t255-255-192\t0-0-0\t0\t0\r\n"
-                             "Tab:Diary\t1\tC:\\Notes\\diary.rtf.enc\t0\tenc\t192-224-255\t0-0-128\t1534\t0-120-877\r\n";
+const char WorkedExample[]
+    = "Wrap lines=False\r\n"
+      "PassTimeout=10\r\n"
+      "Position=Right\r\n"
+      "Hotkey=N\r\n"
+      "Screen coverage (%)=50\r\n"
+      "Edit with mouse button:2\r\n"
+      "Line Size=30\r\n"
+      "Tab:Shopping\t1\tC:\\Notes\\shopping.txt\t1\ttxt\t255-255-192\t0-0-0\t0\t0\r\n"
+      "Tab:Diary\t1\tC:\\Notes\\diary.rtf.enc\t0\tenc\t192-224-255\t0-0-128\t1534\t0-120-877\r\n";
 
 class Form1Test : public ::testing::Test
 {
@@ -51,7 +52,7 @@ protected:
     std::unique_ptr<Form1> start(const QString &commandLine = QString())
     {
         return startQuillet(state, fake.platform(), folder.path(), commandLine,
-                            [this](Form1 &form) { form.setConfigDialogOpener([this] { ++configDialogOpened; }); });
+            [this](Form1 &form) { form.setConfigDialogOpener([this] { ++configDialogOpened; }); });
     }
 
     // Answers the next modal box the way a user would, once it is up.
@@ -160,7 +161,8 @@ TEST_F(Form1Test, SecondInstanceHandsOverItsCommandLineAndShowsNothing)
     // It neither reads the configuration nor registers the hotkey.
     EXPECT_FALSE(QFile::exists(folder.filePath(QStringLiteral("Quillet.cfg"))));
     EXPECT_TRUE(fake.effects.filter(QStringLiteral("hotkey")).isEmpty());
-    EXPECT_TRUE(QApplication::topLevelWidgets().isEmpty() || !QApplication::topLevelWidgets().first()->isVisible());
+    EXPECT_TRUE(
+        QApplication::topLevelWidgets().isEmpty() || !QApplication::topLevelWidgets().first()->isVisible());
 }
 
 TEST_F(Form1Test, HandOverAaSlidesTheEditorIn)

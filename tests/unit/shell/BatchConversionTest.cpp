@@ -45,7 +45,10 @@ class ConversionTest : public ::testing::Test
 {
 protected:
     QString path(const char *name) const { return dir.filePath(QString::fromUtf8(name)); }
-    void write(const char *name, const QByteArray &bytes) { ASSERT_TRUE(writeFileAtomic(path(name), bytes).ok); }
+    void write(const char *name, const QByteArray &bytes)
+    {
+        ASSERT_TRUE(writeFileAtomic(path(name), bytes).ok);
+    }
     QByteArray read(const char *name) const { return readWholeFile(path(name)).data; }
 
     QTemporaryDir dir;
@@ -53,7 +56,8 @@ protected:
 
 TEST_F(ConversionTest, RtfToTextWritesThePlainTextWithCrLf)
 {
-    write("a.rtf", "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b world\\b0\\par Caf\\'e9\\par}");
+    write("a.rtf",
+        "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b world\\b0\\par Caf\\'e9\\par}");
     const ConversionResult result = ConvertFromCommandLine({ path("a.rtf"), path("a.TXT") });
     EXPECT_EQ(result.exitCode, 0) << result.error.toStdString();
     EXPECT_EQ(read("a.TXT"), QByteArray("Hello world\r\nCaf\xe9"));
@@ -104,7 +108,8 @@ TEST_F(ConversionTest, UnwritableTargetFailsAndLeavesTheOldFile)
     QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner);
     const bool canStillWrite = QFileInfo(path("locked")).isWritable(); // true when run as root
     const ConversionResult result = ConvertFromCommandLine({ path("a.rtf"), path("locked/out.txt") });
-    QFile::setPermissions(path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(
+        path("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     if (canStillWrite)
         GTEST_SKIP() << "running as a user who can write anywhere";
     EXPECT_NE(result.exitCode, 0);
