@@ -22,10 +22,11 @@ platform::Desktop::Answer firstButton(platform::Desktop::Buttons buttons)
     return buttons == B::Ok || buttons == B::OkCancel ? A::Ok : A::Yes;
 }
 
-template <typename T> std::optional<T> takeFront(std::deque<T> &queue)
+// Takes the next scripted answer, or `fallback` when none is left.
+template <typename T> T takeFront(std::deque<T> &queue, T fallback)
 {
     if (queue.empty())
-        return std::nullopt;
+        return fallback;
     T value = std::move(queue.front());
     queue.pop_front();
     return value;
@@ -36,13 +37,13 @@ template <typename T> std::optional<T> takeFront(std::deque<T> &queue)
 platform::Desktop::Answer FakeDesktop::messageBox(const QString &text, Buttons buttons)
 {
     m_effects << QStringLiteral("messageBox: ") + text;
-    return takeFront(messageBoxAnswers).value_or(firstButton(buttons));
+    return takeFront(messageBoxAnswers, firstButton(buttons));
 }
 
 std::optional<QString> FakeDesktop::inputBox(const QString &prompt, const QString &, const QString &, bool)
 {
     m_effects << QStringLiteral("inputBox: ") + prompt;
-    return takeFront(inputBoxAnswers).value_or(std::nullopt);
+    return takeFront(inputBoxAnswers, std::optional<QString>());
 }
 
 bool FakeDesktop::shellOpen(const QString &target)
@@ -55,13 +56,13 @@ int FakeDesktop::startAndWait(const QString &program, const QStringList &argumen
 {
     m_effects
         << (QStringList { QStringLiteral("startAndWait:"), program } + arguments).join(QLatin1Char(' '));
-    return takeFront(exitCodes).value_or(0);
+    return takeFront(exitCodes, 0);
 }
 
 std::optional<QString> FakeDesktop::openFileName(const QString &title, const QString &, const QString &)
 {
     m_effects << QStringLiteral("openFileName: ") + title;
-    return takeFront(fileDialogAnswers).value_or(std::nullopt);
+    return takeFront(fileDialogAnswers, std::optional<QString>());
 }
 
 void FakeWindowSystem::makeStrip(QWidget *window)
