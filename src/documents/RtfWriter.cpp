@@ -277,7 +277,7 @@ void RtfWriter::writeText(QStringView text, bool fontName)
             const char escape[] = { '\\', '\'', kHex[byte >> 4], kHex[byte & 0xF] };
             m_out.append(escape, 4);
         } else {
-            // "\uN ?", not "\uN?": the same to the specification, but some readers (pandoc)
+            // "\uN ?", not "\uN?": equivalent RTF, but some readers (pandoc)
             // lose the character after the fallback in the short form.
             m_out.append("\\u")
                 .append(QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c)))
