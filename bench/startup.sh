@@ -27,16 +27,16 @@ printf 'Position=Top\r\nTab:One\t1\t%s/one.txt\t0\ttxt\t255-0-0\t0-0-0\t0\t0\r\n
 median() { sort -n | awk '{a[NR]=$1} END {print (NR%2) ? a[(NR+1)/2] : (a[NR/2]+a[NR/2+1])/2}'; }
 measure() {
     for _ in $(seq "$RUNS"); do
-        build-bench/bench_wait_mapped "$@"
+        build-bench/bench/bench_wait_mapped "$@"
         sleep 0.2
     done
 }
 # One warm-up each, so both read the libraries from the page cache.
-WAIT=$(readlink -f build-bench/bench_wait_mapped)
-"$WAIT" build-bench/bench_bare_window >/dev/null
+WAIT=$(readlink -f build-bench/bench/bench_wait_mapped)
+"$WAIT" build-bench/bench/bench_bare_window >/dev/null
 (cd "$APP" && "$WAIT" ./quillet >/dev/null)
 
-BARE=$(measure build-bench/bench_bare_window | median)
+BARE=$(measure build-bench/bench/bench_bare_window | median)
 QUILLET=$(cd "$APP" && for _ in $(seq "$RUNS"); do "$WAIT" ./quillet; sleep 0.2; done | median)
 echo "bare Qt strip: ${BARE} ms (median of $RUNS)"
 echo "Quillet strip: ${QUILLET} ms (median of $RUNS)"

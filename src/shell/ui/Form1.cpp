@@ -7,7 +7,6 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
 
@@ -57,9 +56,8 @@ Form1::~Form1() = default;
 
 void Form1::createControls()
 {
-    Text1 = new QLineEdit(QStringLiteral("Text1"), this);
-    Text1->hide();
-    connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+    Text1 = new LinkItem(this);
+    connect(Text1, &LinkItem::textChanged, this, [this] { Text1_Change(); });
 
     TimerQuit = new QTimer(this);
     TimerQuit->setInterval(100);
@@ -70,8 +68,6 @@ void Form1::createControls()
     Timer2 = new QTimer(this);
     Timer2->setInterval(60000);
 
-    rtfData = new RichTextBox(this);
-
     for (int i = 0; i < MaxTabs; ++i) {
         Label3[i] = new QLabel(QStringLiteral("Label3"), this);
         Label3[i]->hide();
@@ -80,9 +76,21 @@ void Form1::createControls()
     Label1->setToolTip(QStringLiteral("Configure"));
     Label2 = new QLabel(QStringLiteral("QUIT (delete cfg manually)"), this);
     Label2->setToolTip(QStringLiteral("Exit"));
+}
+
+void Form1::ensureEditor()
+{
+    if (rtfData)
+        return;
+    rtfData = new RichTextBox(this);
+    rtfData->hide();
+    if (m_initialRightMargin)
+        rtfData->setRightMargin(m_initialRightMargin);
     Label4 = new QLabel(QStringLiteral("Label4"), this);
+    Label4->hide();
 
     Frame1 = new QFrame(this);
+    Frame1->hide();
     Frame1->setToolTip(QStringLiteral("RClick go to bottom, LClick top, shift Lclick undo"));
     auto *row = new QHBoxLayout(Frame1);
     row->setContentsMargins(0, 0, 0, 0);
@@ -111,6 +119,12 @@ void Form1::createControls()
     Command1 = new QPushButton(QStringLiteral("Command1"), this);
     // Off the visible area: it exists to hold the keyboard focus while only the strip shows.
     Command1->setGeometry(-100, -100, 10, 10);
+    Command1->show();
+
+    if (m_layoutApplied)
+        placeEditorControls();
+    if (!m_state.EditorShown && isActiveWindow())
+        Command1->setFocus();
 }
 
 void Form1::Form_Load()
@@ -133,8 +147,11 @@ void Form1::Form_Load()
     m_state.HotkeyRegistered = false;
     LoadConfig();
 
-    if (m_state.Settings.WrapLines)
-        rtfData->setRightMargin(300000);
+    if (m_state.Settings.WrapLines) {
+        m_initialRightMargin = 300000;
+        if (rtfData)
+            rtfData->setRightMargin(300000);
+    }
 }
 
 void Form1::showStrip()
@@ -143,6 +160,9 @@ void Form1::showStrip()
     show();
     m_platform.windows.setTopmost(this, true);
     Form_Activate();
+    // Text widgets start the font machinery, which costs as much again as putting up the strip;
+    // build them as soon as the strip is on screen instead of before.
+    QTimer::singleShot(0, this, [this] { ensureEditor(); });
 }
 
 void Form1::GetWorkArea()
@@ -174,7 +194,7 @@ LayoutInput Form1::layoutInput() const
 void Form1::LoadConfig()
 {
     GetWorkArea();
-    const ConfigLoadReport report = m_configStore.load(m_state, rtfData->Text());
+    const ConfigLoadReport report = m_configStore.load(m_state, rtfData ? rtfData->Text() : QString());
     applyTabLabels();
     if (report.openConfigDialog && m_openConfigDialog)
         m_openConfigDialog();
@@ -184,7 +204,8 @@ void Form1::LoadConfig()
         registerHotkey();
 
     // What the editor held is not saved here: the loader always leaves an empty editor.
-    rtfData->setText(QString());
+    if (rtfData)
+        rtfData->setText(QString());
     m_state.CurrentTab = -1;
     m_state.TextChanged = false;
 
@@ -227,12 +248,19 @@ void Form1::applyLayout()
     }
     placeControl(Label1, m_layout.label1);
     placeControl(Label2, m_layout.label2);
+    Label1->show();
+    Label2->show();
+    m_layoutApplied = true;
+    if (rtfData)
+        placeEditorControls();
+}
+
+void Form1::placeEditorControls()
+{
     placeControl(Label4, m_layout.label4);
     placeControl(rtfData, m_layout.editor);
     placeControl(Frame1,
         { m_layout.label4.width - m_frame1Width - 300, m_layout.frame1Top, m_frame1Width, Frame1Height });
-    Label1->show();
-    Label2->show();
     Label4->show();
     Frame1->show();
     rtfData->show();
@@ -294,6 +322,7 @@ void Form1::placeControl(QWidget *control, const TwipsRect &rect)
 
 void Form1::EditorShow()
 {
+    ensureEditor();
     const qint32 oldWidth = m_state.WorkWidth;
     const qint32 oldHeight = m_state.WorkHeight;
     GetWorkArea();
@@ -351,6 +380,7 @@ void Form1::Text1_Change()
 
 void Form1::Timer1_Timer()
 {
+    ensureEditor();
     m_state.EditorShown = true;
     Timer1->stop();
     rtfData->setFocus();
@@ -365,6 +395,8 @@ void Form1::TimerQuit_Timer()
 void Form1::Form_Activate()
 {
     m_platform.windows.setTopmost(this, true);
+    if (!rtfData)
+        return; // the editor is built right after the strip appears and takes the focus then
     if (m_state.EditorShown)
         rtfData->setFocus();
     else

@@ -16,13 +16,35 @@
 
 class QFrame;
 class QLabel;
-class QLineEdit;
 class QPushButton;
 class QTimer;
 
 namespace quillet {
 
 class RichTextBox;
+
+// Text1, the item a second launch writes to. Only its text and its changes matter, so it is a
+// plain object rather than a hidden text box.
+class LinkItem : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    QString text() const { return m_text; }
+    void setText(const QString &text)
+    {
+        if (text == m_text)
+            return;
+        m_text = text;
+        Q_EMIT textChanged(m_text);
+    }
+
+Q_SIGNALS:
+    void textChanged(const QString &text);
+
+private:
+    QString m_text = QStringLiteral("Text1");
+};
 
 class Form1 : public QWidget
 {
@@ -56,7 +78,12 @@ public:
     const TwipsRect &windowTwips() const { return m_windowTwips; }
     MsgBoxState &msgBoxState() { return m_msgBox; }
 
-    // Controls, named as the rest of the program knows them.
+    // Builds the editor, its title bar, the button frame and Command1 if they do not exist yet.
+    // The strip comes up without them; they follow as soon as the event loop runs.
+    void ensureEditor();
+
+    // Controls, named as the rest of the program knows them. The editor part (rtfData, Label4,
+    // Frame1 and its buttons, Command1) is null until ensureEditor() has run.
     RichTextBox *rtfData = nullptr; // the editor
     QLabel *Label1 = nullptr; // configuration square at the strip's start
     QLabel *Label2 = nullptr; // quit marker at the strip's far end
@@ -64,7 +91,7 @@ public:
     QLabel *Label4 = nullptr; // title bar between strip and editor
     QFrame *Frame1 = nullptr; // holds the clipboard and formatting buttons
     QPushButton *Command1 = nullptr; // takes the keyboard focus while the editor is hidden
-    QLineEdit *Text1 = nullptr; // item of the hand-over link; never shown
+    LinkItem *Text1 = nullptr; // item of the hand-over link
     QTimer *Timer1 = nullptr; // one-shot: marks the editor shown again and focuses it
     QTimer *Timer2 = nullptr; // idle auto-forget of the password
     QTimer *TimerQuit = nullptr; // unloads the window after a "/quit" hand-over
@@ -91,6 +118,7 @@ private:
     void TimerQuit_Timer();
     void applyTabLabels();
     void applyLayout();
+    void placeEditorControls();
     void registerHotkey();
     void placeWindow(const TwipsRect &rect);
     void placeControl(QWidget *control, const TwipsRect &rect);
@@ -105,6 +133,8 @@ private:
     TwipsRect m_windowTwips;
     float m_frame1Width = 4392;
     bool m_unloading = false;
+    bool m_layoutApplied = false;
+    qint32 m_initialRightMargin = 0; // for an editor built after start-up asked for it
     std::function<void()> m_openConfigDialog;
 };
 

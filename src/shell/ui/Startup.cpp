@@ -2,8 +2,6 @@
 
 #include "shell/ui/Form1.h"
 
-#include <QLineEdit>
-
 namespace quillet {
 
 QString commandLineText(const QStringList &arguments)

@@ -136,6 +136,9 @@ TEST_F(Form1Test, WrapLinesSetsTheWideRightMargin)
     auto form = start();
     ASSERT_TRUE(form);
     EXPECT_TRUE(state.Settings.WrapLines);
+    // The editor is built once the event loop runs, after the strip is up.
+    QCoreApplication::processEvents();
+    ASSERT_NE(form->rtfData, nullptr);
     EXPECT_EQ(form->rtfData->RightMargin(), 300000);
 }
 
