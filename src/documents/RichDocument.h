@@ -2,6 +2,7 @@
 // editor widget converts to and from its own document. Plain values only: no Qt GUI types.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QtGlobal>
 
@@ -30,12 +31,28 @@ struct CharFormat
     bool operator==(const CharFormat &) const = default;
 };
 
+// A picture kept as the bytes the file held, so it is written back exactly as it came.
+struct Image
+{
+    enum class Kind { Png, Jpeg };
+    Kind kind = Kind::Png;
+    QByteArray data; // the encoded picture
+    int pixelWidth = 0; // \picw, \pich
+    int pixelHeight = 0;
+    int widthTwips = 0; // \picwgoal, \pichgoal: the size it is shown at; 0: its own size
+    int heightTwips = 0;
+
+    bool operator==(const Image &) const = default;
+};
+
 // A stretch of text in one format. Inside a run, '\t' is a tab and U+2028 a line break that
-// does not end the paragraph.
+// does not end the paragraph. A run that holds a picture has the text U+FFFC (one character).
 struct Run
 {
     QString text;
     CharFormat format;
+    QString link; // target of a hyperlink field; empty: not a link
+    std::optional<Image> image;
 
     bool operator==(const Run &) const = default;
 };
@@ -58,13 +75,44 @@ struct ParagraphFormat
     bool operator==(const ParagraphFormat &) const = default;
 };
 
+struct TableRow;
+
+// A paragraph, or, when `table` is not empty, a table standing where a paragraph would (then
+// `format` and `runs` are unused).
 struct Paragraph
 {
     ParagraphFormat format;
     std::vector<Run> runs;
+    std::vector<TableRow> table;
 
-    bool operator==(const Paragraph &) const = default;
+    bool isTable() const { return !table.empty(); }
+    bool operator==(const Paragraph &other) const;
 };
+
+struct TableCell
+{
+    int rightEdge = 0; // \cellx: the cell's right boundary, twips from the row's left edge
+    std::vector<Paragraph> paragraphs; // at least one once read
+
+    bool operator==(const TableCell &) const = default;
+};
+
+enum class RowAlignment { Left, Center, Right };
+
+struct TableRow
+{
+    int gap = 0; // \trgaph: half the space between cells, twips
+    int left = 0; // \trleft: position of the row's left edge, twips
+    RowAlignment alignment = RowAlignment::Left;
+    std::vector<TableCell> cells; // rows of one table may differ in cell count
+
+    bool operator==(const TableRow &) const = default;
+};
+
+inline bool Paragraph::operator==(const Paragraph &other) const
+{
+    return format == other.format && runs == other.runs && table == other.table;
+}
 
 // A document always has at least one paragraph once read; an empty vector reads as empty text.
 struct Document
@@ -80,7 +128,8 @@ struct Document
 // the RTF reader produces, so readRtf(writeRtf(normalized(d))) == normalized(d).
 Document normalized(Document document);
 
-// The document as plain text: paragraphs and line breaks become CR LF.
+// The document as plain text: paragraphs and line breaks become CR LF; in a table, cells are
+// separated by TAB and rows end with CR LF; pictures leave no text.
 QString plainText(const Document &document);
 
 // One paragraph per line of the text (CR LF, LF or CR), all in the default format.
