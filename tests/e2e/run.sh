@@ -72,6 +72,27 @@ WIN=$(e2e_wait_window)
 check "a start after a crashed instance still shows the strip" test -n "$WIN"
 e2e_quit_all "$DIR"
 
+# --- every edge: the strip and the grown window sit exactly where the twips arithmetic puts them
+# (1024x768 at 96 DPI is 15360 x 11520 twips; line size 90 twips = 6 px; coverage 50%).
+edge_case() {
+    local position=$1 hidden=$2 shown=$3 dir win
+    dir=$(e2e_install "$BIN")
+    printf 'Position=%s\r\nScreen coverage (%%)=50\r\nLine Size=90\r\nTab:One\t1\t%s/one.txt\t0\ttxt\t255-0-0\t0-0-0\t0\t0\r\nTab:Two\t1\t%s/two.txt\t0\ttxt\t0-0-255\t0-0-0\t0\t0\r\n' \
+        "$position" "$dir" "$dir" >"$dir/Quillet.cfg"
+    e2e_launch "$dir"
+    win=$(e2e_wait_window)
+    check "$position edge: strip at $hidden" e2e_geometry_is "$win" $hidden
+    (cd "$dir" && "$dir/quillet")
+    sleep 0.5
+    check "$position edge: shown editor at $shown" e2e_geometry_is "$win" $shown
+    shot "$E2E_OUT/edge-$position.png"
+    e2e_quit_all "$dir"
+}
+edge_case Left "0 77 6 614" "0 77 515 614"
+edge_case Top "102 0 819 6" "102 0 819 387"
+edge_case Right "1018 77 6 614" "506 77 518 614"
+edge_case Bottom "102 762 819 6" "102 368 819 403"
+
 # --- batch conversion with no display at all
 DIR=$(e2e_install "$BIN")
 printf '{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b world\\b0\\par Caf\\'"'"'e9 \\u8364?\\par}' >"$DIR/a.rtf"
