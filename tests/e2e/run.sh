@@ -93,6 +93,17 @@ edge_case Top "102 0 819 6" "102 0 819 387"
 edge_case Right "1018 77 6 614" "506 77 518 614"
 edge_case Bottom "102 762 819 6" "102 368 819 403"
 
+# --- the global hotkey: Super + the configured key brings the editor up from anywhere
+DIR=$(e2e_install "$BIN")
+printf 'Position=Top\r\nHotkey=K\r\nLine Size=90\r\nTab:One\t1\t%s/one.txt\t0\ttxt\t255-0-0\t0-0-0\t0\t0\r\n' "$DIR" >"$DIR/Quillet.cfg"
+e2e_launch "$DIR"
+WIN=$(e2e_wait_window)
+check "hotkey: the strip starts hidden" e2e_geometry_is "$WIN" 102 0 819 6
+xdotool key super+k
+sleep 0.5
+check "hotkey: Super+K slides the editor in" e2e_geometry_is "$WIN" 102 0 819 387
+e2e_quit_all "$DIR"
+
 # --- batch conversion with no display at all
 DIR=$(e2e_install "$BIN")
 printf '{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}}\\f0 Hello \\b world\\b0\\par Caf\\'"'"'e9 \\u8364?\\par}' >"$DIR/a.rtf"
