@@ -1,16 +1,21 @@
-// The RTF reader: one pass over the bytes into the neutral model.
+// The RTF reader: one pass over the bytes, told as events to an RtfSink (RtfSink.h).
 //
 // What it reads: groups, control words and symbols, the font and colour tables, character and
-// paragraph formatting, the old rich-edit bullets (\pn), \'hh in the document's or the font's
-// single-byte code page, \uN with \ucN fallback skipping. What it does not: tables, pictures,
-// fields and objects beyond keeping their visible text; double-byte code pages (read as the
-// ANSI page); the newer \ls lists. It never fails: whatever could be read is returned.
+// paragraph formatting, lists (the old rich-edit \pn bullets and the \listtable/\ls lists),
+// tables (nested ones flattened into the cell around them), hyperlink fields, PNG and JPEG
+// pictures, \'hh in the document's or the font's single-byte code page, \uN with \ucN fallback
+// skipping. Other fields keep their result text; other pictures and objects are skipped.
+// Double-byte code pages are read as the ANSI page. It never fails: whatever could be read is
+// returned.
 //
 // Why it looks like this: group state lives on an explicit stack (capped) rather than the C
 // stack, so hostile nesting cannot overflow it; groups we do not want are skipped by counting
 // braces, with no state at all; plain text is appended in spans, not a character at a time.
+// Every structure the input can make grows by a bounded amount per input byte (cells per row
+// and levels per list are capped), so memory stays a small multiple of the input.
 #include "documents/CodePages.h"
 #include "documents/Rtf.h"
+#include "documents/RtfSink.h"
 
 #include <QHash>
 #include <QLatin1StringView>
@@ -31,6 +36,14 @@ constexpr qsizetype kMaxDepth = 4096;
 constexpr qsizetype kMaxWordLength = 32;
 // Parameters saturate here instead of overflowing.
 constexpr qint64 kMaxParam = INT_MAX;
+// Word allows 63 cells in a row; past this, the last cell takes the rest of the row's text.
+constexpr int kMaxCells = 1024;
+// List levels run 0..8.
+constexpr int kMaxListLevels = 9;
+// A field instruction longer than this is no hyperlink we could use.
+constexpr qsizetype kMaxFieldInstruction = 1 << 16;
+// Text is handed to a sink that wants no formatting in pieces of about this many characters.
+constexpr qsizetype kPlainChunk = 1 << 16;
 
 enum class Kw : quint8 {
     SkipGroup, // a destination whose content is not text: skip the whole group
@@ -75,6 +88,7 @@ enum class Kw : quint8 {
     Sb,
     Sa,
     Ilvl,
+    PnDest,
     PnLvlBlt,
     PnLvlBody,
     PnLvl,
@@ -83,8 +97,43 @@ enum class Kw : quint8 {
     Uc,
     Bin,
     Char, // a word that stands for one character
+    // tables
+    Intbl,
     Cell,
+    NestCell,
     Row,
+    NestRow,
+    Trowd,
+    Trgaph,
+    Trleft,
+    Trql,
+    Trqc,
+    Trqr,
+    Cellx,
+    // lists
+    ListTable,
+    ListOverrideTable,
+    List,
+    ListLevel,
+    LevelNfc,
+    ListId,
+    ListOverride,
+    Ls,
+    // fields
+    FldInst,
+    FldRslt,
+    // pictures
+    Pict,
+    ShpPict,
+    PngBlip,
+    JpegBlip,
+    OtherPicture,
+    PicW,
+    PicH,
+    PicWGoal,
+    PicHGoal,
+    PicScaleX,
+    PicScaleY,
 };
 
 struct Word
@@ -104,10 +153,12 @@ constexpr Word kWords[] = {
     { "author", Kw::SkipGroup },
     { "b", Kw::B },
     { "bin", Kw::Bin },
+    { "blipuid", Kw::SkipGroup },
     { "blue", Kw::Blue },
     { "bullet", Kw::Char, 0x2022 },
     { "cb", Kw::Cb },
     { "cell", Kw::Cell },
+    { "cellx", Kw::Cellx },
     { "cf", Kw::Cf },
     { "colorschememapping", Kw::SkipGroup },
     { "colortbl", Kw::ColorTable },
@@ -115,8 +166,10 @@ constexpr Word kWords[] = {
     { "cpg", Kw::Cpg },
     { "datastore", Kw::SkipGroup },
     { "deff", Kw::Deff },
+    { "dibitmap", Kw::OtherPicture },
     { "doccomm", Kw::SkipGroup },
     { "emdash", Kw::Char, 0x2014 },
+    { "emfblip", Kw::OtherPicture },
     { "emspace", Kw::Char, 0x2003 },
     { "endash", Kw::Char, 0x2013 },
     { "enspace", Kw::Char, 0x2002 },
@@ -124,7 +177,8 @@ constexpr Word kWords[] = {
     { "fcharset", Kw::FCharset },
     { "fi", Kw::Fi },
     { "filetbl", Kw::SkipGroup },
-    { "fldinst", Kw::SkipGroup },
+    { "fldinst", Kw::FldInst },
+    { "fldrslt", Kw::FldRslt },
     { "fonttbl", Kw::FontTable },
     { "footer", Kw::SkipGroup },
     { "footerf", Kw::SkipGroup },
@@ -142,21 +196,33 @@ constexpr Word kWords[] = {
     { "i", Kw::I },
     { "ilvl", Kw::Ilvl },
     { "info", Kw::SkipGroup },
+    { "intbl", Kw::Intbl },
+    { "jpegblip", Kw::JpegBlip },
     { "keywords", Kw::SkipGroup },
     { "latentstyles", Kw::SkipGroup },
     { "ldblquote", Kw::Char, 0x201C },
+    { "levelnfc", Kw::LevelNfc },
+    { "levelnfcn", Kw::LevelNfc },
     { "li", Kw::Li },
     { "line", Kw::Line },
-    { "listoverridetable", Kw::SkipGroup },
-    { "listtable", Kw::SkipGroup },
+    { "list", Kw::List },
+    { "listid", Kw::ListId },
+    { "listlevel", Kw::ListLevel },
+    { "listoverride", Kw::ListOverride },
+    { "listoverridetable", Kw::ListOverrideTable },
+    { "listtable", Kw::ListTable },
     { "listtext", Kw::SkipGroup },
     { "lquote", Kw::Char, 0x2018 },
+    { "ls", Kw::Ls },
     { "ltrmark", Kw::Char, 0x200E },
     { "mac", Kw::Mac },
-    { "nestcell", Kw::Cell },
-    { "nestrow", Kw::Row },
+    { "macpict", Kw::OtherPicture },
+    { "nestcell", Kw::NestCell },
+    { "nestrow", Kw::NestRow },
+    { "nonesttables", Kw::SkipGroup },
     { "nonshppict", Kw::SkipGroup },
     { "nosupersub", Kw::NoSuperSub },
+    { "objdata", Kw::SkipGroup },
     { "operator", Kw::SkipGroup },
     { "page", Kw::Par },
     { "par", Kw::Par },
@@ -164,10 +230,19 @@ constexpr Word kWords[] = {
     { "pc", Kw::Pc },
     { "pca", Kw::Pca },
     { "pgdsctbl", Kw::SkipGroup },
-    { "pict", Kw::SkipGroup },
+    { "pich", Kw::PicH },
+    { "pichgoal", Kw::PicHGoal },
+    { "picscalex", Kw::PicScaleX },
+    { "picscaley", Kw::PicScaleY },
+    { "pict", Kw::Pict },
+    { "picw", Kw::PicW },
+    { "picwgoal", Kw::PicWGoal },
     { "plain", Kw::Plain },
+    { "pmmetafile", Kw::OtherPicture },
+    { "pn", Kw::PnDest },
     { "pncard", Kw::PnNumbered },
     { "pndec", Kw::PnNumbered },
+    { "pngblip", Kw::PngBlip },
     { "pnlcltr", Kw::PnNumbered },
     { "pnlcrm", Kw::PnNumbered },
     { "pnlvl", Kw::PnLvl },
@@ -195,6 +270,8 @@ constexpr Word kWords[] = {
     { "rtlmark", Kw::Char, 0x200F },
     { "sa", Kw::Sa },
     { "sb", Kw::Sb },
+    { "sect", Kw::Par },
+    { "shppict", Kw::ShpPict },
     { "strike", Kw::Strike },
     { "striked", Kw::Strike },
     { "stylesheet", Kw::SkipGroup },
@@ -205,6 +282,12 @@ constexpr Word kWords[] = {
     { "tc", Kw::SkipGroup },
     { "themedata", Kw::SkipGroup },
     { "title", Kw::SkipGroup },
+    { "trgaph", Kw::Trgaph },
+    { "trleft", Kw::Trleft },
+    { "trowd", Kw::Trowd },
+    { "trqc", Kw::Trqc },
+    { "trql", Kw::Trql },
+    { "trqr", Kw::Trqr },
     { "txe", Kw::SkipGroup },
     { "u", Kw::U },
     { "uc", Kw::Uc },
@@ -227,6 +310,8 @@ constexpr Word kWords[] = {
     { "ulw", Kw::Ul },
     { "ulwave", Kw::Ul },
     { "userprops", Kw::SkipGroup },
+    { "wbitmap", Kw::OtherPicture },
+    { "wmetafile", Kw::OtherPicture },
     { "xe", Kw::SkipGroup },
     { "xmlnstbl", Kw::SkipGroup },
     { "zwj", Kw::Char, 0x200D },
@@ -250,6 +335,21 @@ const Word *findWord(std::string_view name)
     if (it != std::end(kWords) && it->name == name)
         return it;
     return nullptr;
+}
+
+// Destinations that "\*" must not skip, because we read them.
+bool isReadDestination(Kw kw)
+{
+    switch (kw) {
+    case Kw::PnDest:
+    case Kw::FldInst:
+    case Kw::ListTable:
+    case Kw::ListOverrideTable:
+    case Kw::ShpPict:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Bytes that are text by themselves: printable ASCII other than the three RTF specials.
@@ -292,7 +392,14 @@ enum class Dest : quint8 {
     FontTable,
     ColorTable,
     Pn, // the old bullet/numbering properties: formatting only, its text is the bullet itself
+    ListTable,
+    ListOverrideTable,
+    FieldInst, // a field's instruction: read for a hyperlink's target, never shown
+    Picture,
 };
+
+// Which destination a group opened, so its end can be acted on.
+enum class Root : quint8 { None, Pn, FieldInst, Picture };
 
 // Character formatting as the stream sets it; resolved into a CharFormat once per run.
 struct CharState
@@ -301,6 +408,7 @@ struct CharState
     int halfPoints = 0;
     int color = -1; // colour table index; -1: automatic
     int background = -1; // colour table index; -1: none
+    int link = -1; // index into the hyperlink targets; -1: none
     bool bold = false;
     bool italic = false;
     bool underline = false;
@@ -314,9 +422,12 @@ struct GroupState
 {
     CharState chars;
     ParagraphFormat paragraph;
-    Dest dest = Dest::Text;
+    int ls = 0; // \ls list override number; 0: none
+    int fieldLink = -2; // in a \field group: the link its result shows; -2: no instruction read
     int uc = 1; // fallback characters after \uN
-    bool pnRoot = false; // this group opened a \pn destination
+    bool inTable = false; // \intbl
+    Dest dest = Dest::Text;
+    Root root = Root::None;
 };
 
 struct FontEntry
@@ -326,18 +437,84 @@ struct FontEntry
     int codePage = 0; // \cpg, when given
 };
 
-class RtfReader
+struct PictureState
+{
+    std::optional<Image::Kind> kind;
+    QByteArray data;
+    int pendingNibble = -1; // the first hex digit of a byte not yet complete
+    int picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+};
+
+// "HYPERLINK "url"", "HYPERLINK \l "anchor"" and their variants, as Word, LibreOffice and
+// WordPad write them. Empty when the instruction is some other field.
+QString hyperlinkTarget(QStringView instruction)
+{
+    qsizetype i = 0;
+    const qsizetype n = instruction.size();
+    auto skipSpace = [&] {
+        while (i < n && instruction[i].isSpace())
+            ++i;
+    };
+    // A word, or a quoted string in which a backslash takes the next character as it is.
+    auto token = [&](bool *quoted) {
+        skipSpace();
+        QString t;
+        *quoted = i < n && instruction[i] == u'"';
+        if (*quoted) {
+            for (++i; i < n && instruction[i] != u'"'; ++i) {
+                if (instruction[i] == u'\\' && i + 1 < n)
+                    ++i;
+                t.append(instruction[i]);
+            }
+            ++i;
+        } else {
+            while (i < n && !instruction[i].isSpace())
+                t.append(instruction[i++]);
+        }
+        return t;
+    };
+    bool quoted = false;
+    if (token(&quoted).compare(u"HYPERLINK", Qt::CaseInsensitive) != 0 || quoted)
+        return {};
+    QString url;
+    QString anchor;
+    bool haveUrl = false;
+    while (true) {
+        skipSpace();
+        if (i >= n)
+            break;
+        QString t = token(&quoted);
+        if (!quoted && t.startsWith(u'\\')) {
+            // \l anchor, \o tooltip, \t target frame take an argument; \m, \n, \h do not.
+            const QString name = t.mid(1).toLower();
+            if (name == u"l")
+                anchor = token(&quoted);
+            else if (name == u"o" || name == u"t")
+                token(&quoted);
+        } else if (!haveUrl) {
+            url = std::move(t);
+            haveUrl = true;
+        }
+    }
+    if (!anchor.isEmpty())
+        return url + u'#' + anchor;
+    return url;
+}
+
+class RtfParser
 {
 public:
-    explicit RtfReader(QByteArrayView bytes)
+    RtfParser(QByteArrayView bytes, RtfSink &sink)
         : m_p(bytes.data())
         , m_end(bytes.data() + bytes.size())
+        , m_sink(sink)
+        , m_formats(sink.wantsFormatting())
     {
         m_stack.reserve(64);
         m_stack.push_back(GroupState {});
     }
 
-    Document read();
+    void run();
 
 private:
     GroupState &top() { return m_stack.back(); }
@@ -349,15 +526,27 @@ private:
     void controlSymbol();
     void handleWord(std::string_view name, bool hasParam, int param);
     void handleText();
+    void handleFieldText();
+    void handlePictureText();
     void handleFontTableText();
     void handleColorTableText();
 
     void appendChar(char16_t c);
     void appendCodePageByte(unsigned char byte);
+    void beginContent();
     void prepareRun();
     void flushRun();
-    void endParagraph();
+    void paragraphBreak();
+    void emitParagraph();
+    void endCell();
+    void endRow();
+    void endTable();
+    void finishPicture(const GroupState &closed);
     void finish();
+
+    ParagraphFormat paragraphFormat();
+    ListKind listKind(int ls, int level) const;
+    const QString &linkAt(int index) const;
 
     FontEntry *fontBeingRead();
     const char16_t *textCodePage();
@@ -367,6 +556,8 @@ private:
 
     const char *m_p;
     const char *m_end;
+    RtfSink &m_sink;
+    const bool m_formats; // the sink wants formats and links
     bool m_done = false;
 
     std::vector<GroupState> m_stack;
@@ -389,16 +580,35 @@ private:
     int m_red = 0, m_green = 0, m_blue = 0;
     bool m_colorGiven = false;
 
-    Document m_document;
-    Paragraph m_paragraph;
+    // Lists: the number format (\levelnfc) of each level of each \listid, and which list each
+    // \ls override number stands for.
+    QHash<int, std::vector<int>> m_listLevels;
+    std::vector<int> m_listBeingRead;
+    QHash<int, int> m_overrides;
+    int m_overrideListId = 0;
+
+    std::vector<QString> m_links;
+    QString m_fieldInstruction;
+    PictureState m_picture;
+
+    // The paragraph being read.
     QString m_runText;
     CharState m_runState;
-    bool m_cellPending = false; // a \cell ended; its separator goes in before the next text
+    bool m_contentPending = false; // text or a picture since the last paragraph end
+    bool m_pardSinceBreak = false; // a \pard since the last paragraph end
+    bool m_emittedBlock = false; // a paragraph or a table went to the sink
+
+    // Tables.
+    RowFormat m_rowDefinition; // as \trowd ... \cellx last set it
+    bool m_rowOpen = false;
+    bool m_tableOpen = false;
+    bool m_cellHasParagraph = false;
+    int m_cellsInRow = 0; // cells ended in the open row
 };
 
-Document RtfReader::read()
+void RtfParser::run()
 {
-    while (m_p < m_end && !m_done) {
+    while (m_p < m_end && !m_done && !m_sink.stopped()) {
         switch (*m_p) {
         case '{':
             ++m_p;
@@ -427,18 +637,25 @@ Document RtfReader::read()
             case Dest::ColorTable:
                 handleColorTableText();
                 break;
+            case Dest::FieldInst:
+                handleFieldText();
+                break;
+            case Dest::Picture:
+                handlePictureText();
+                break;
             case Dest::Pn:
+            case Dest::ListTable:
+            case Dest::ListOverrideTable:
                 ++m_p;
                 break;
             }
         }
     }
-    if (!m_done)
+    if (!m_done && !m_sink.stopped())
         finish();
-    return std::move(m_document);
 }
 
-void RtfReader::openGroup()
+void RtfParser::openGroup()
 {
     m_ucSkip = 0;
     if (m_stack.size() >= kMaxDepth) {
@@ -446,10 +663,10 @@ void RtfReader::openGroup()
         return;
     }
     m_stack.push_back(m_stack.back());
-    top().pnRoot = false;
+    top().root = Root::None;
 }
 
-void RtfReader::closeGroup()
+void RtfParser::closeGroup()
 {
     m_ucSkip = 0;
     if (m_overflowDepth > 0) {
@@ -469,16 +686,38 @@ void RtfReader::closeGroup()
             font->name = font->name.trimmed();
         if (top().dest != Dest::FontTable)
             m_fontBeingRead.reset();
-    } else if (closed.pnRoot) {
+        return;
+    }
+    switch (closed.root) {
+    case Root::None:
+        break;
+    case Root::Pn:
         // The bullet properties describe the paragraph the \pn group sits in.
         top().paragraph.list = closed.paragraph.list;
         top().paragraph.listLevel = closed.paragraph.listLevel;
+        break;
+    case Root::FieldInst: {
+        // The field's result shows this target; a field that is no hyperlink keeps the link
+        // the text around it has.
+        const QString target = hyperlinkTarget(m_fieldInstruction);
+        m_fieldInstruction.clear();
+        if (!target.isEmpty()) {
+            m_links.push_back(target);
+            top().fieldLink = int(m_links.size()) - 1;
+        } else {
+            top().fieldLink = top().chars.link;
+        }
+        break;
+    }
+    case Root::Picture:
+        finishPicture(closed);
+        break;
     }
 }
 
 // Skips to the end of the current group, counting braces; the text and words inside do not
 // matter, except \bin, whose data may hold anything.
-void RtfReader::skipGroup()
+void RtfParser::skipGroup()
 {
     qsizetype depth = 1;
     while (m_p < m_end) {
@@ -516,7 +755,7 @@ void RtfReader::skipGroup()
     }
 }
 
-void RtfReader::controlWord()
+void RtfParser::controlWord()
 {
     if (m_p >= m_end)
         return;
@@ -550,7 +789,7 @@ void RtfReader::controlWord()
     handleWord(name, hasParam, int(value));
 }
 
-void RtfReader::controlSymbol()
+void RtfParser::controlSymbol()
 {
     const char c = *m_p++;
     switch (c) {
@@ -572,18 +811,21 @@ void RtfReader::controlSymbol()
         return;
     }
     case '*': {
-        // "Skip this group unless you know the word that follows": we know \pn.
+        // "Skip this group unless you know the word that follows": the word is read as usual
+        // when it is a destination we read, the group skipped otherwise.
         const char *p = m_p;
         while (p < m_end && (*p == '\r' || *p == '\n'))
             ++p;
-        if (top().dest == Dest::Text && m_end - p >= 3 && p[0] == '\\' && p[1] == 'p' && p[2] == 'n'
-            && (m_end - p == 3 || !isAlpha(p[3]))) {
-            m_p = p + 3;
-            if (m_p < m_end && *m_p == ' ')
-                ++m_p;
-            top().dest = Dest::Pn;
-            top().pnRoot = true;
-            return;
+        if (p < m_end && *p == '\\') {
+            const char *name = p + 1;
+            const char *q = name;
+            while (q < m_end && isAlpha(*q))
+                ++q;
+            const Word *word = findWord(std::string_view(name, std::size_t(q - name)));
+            if (word && isReadDestination(word->kw)) {
+                m_p = p;
+                return;
+            }
         }
         skipGroup();
         return;
@@ -622,7 +864,7 @@ void RtfReader::controlSymbol()
     }
 }
 
-void RtfReader::handleWord(std::string_view name, bool hasParam, int param)
+void RtfParser::handleWord(std::string_view name, bool hasParam, int param)
 {
     const Word *word = findWord(name);
     if (!word) {
@@ -632,9 +874,14 @@ void RtfReader::handleWord(std::string_view name, bool hasParam, int param)
     }
     const Kw kw = word->kw;
     if (kw == Kw::Bin) {
-        // Binary data: never text, and it may contain braces and backslashes.
-        if (hasParam && param > 0)
-            m_p += std::min<qint64>(param, m_end - m_p);
+        // Binary data: never text, and it may contain braces and backslashes. In a picture it
+        // is the picture.
+        const qint64 n = hasParam && param > 0 ? std::min<qint64>(param, m_end - m_p) : 0;
+        if (top().dest == Dest::Picture && m_picture.kind) {
+            m_picture.pendingNibble = -1;
+            m_picture.data.append(m_p, n);
+        }
+        m_p += n;
         if (m_ucSkip > 0)
             --m_ucSkip;
         return;
@@ -713,6 +960,92 @@ void RtfReader::handleWord(std::string_view name, bool hasParam, int param)
             break;
         }
         return;
+    case Dest::ListTable:
+        switch (kw) {
+        case Kw::List:
+            m_listBeingRead.clear();
+            break;
+        case Kw::ListLevel:
+            if (m_listBeingRead.size() < kMaxListLevels)
+                m_listBeingRead.push_back(0);
+            break;
+        case Kw::LevelNfc:
+            if (!m_listBeingRead.empty())
+                m_listBeingRead.back() = param;
+            break;
+        case Kw::ListId:
+            m_listLevels.insert(param, m_listBeingRead);
+            break;
+        default:
+            break;
+        }
+        return;
+    case Dest::ListOverrideTable:
+        switch (kw) {
+        case Kw::ListOverride:
+            m_overrideListId = 0;
+            break;
+        case Kw::ListId:
+            m_overrideListId = param;
+            break;
+        case Kw::Ls:
+            m_overrides.insert(param, m_overrideListId);
+            break;
+        default:
+            break;
+        }
+        return;
+    case Dest::Picture:
+        switch (kw) {
+        case Kw::PngBlip:
+            m_picture.kind = Image::Kind::Png;
+            break;
+        case Kw::JpegBlip:
+            m_picture.kind = Image::Kind::Jpeg;
+            break;
+        case Kw::OtherPicture:
+            // A metafile or bitmap we cannot show: none of the group matters any more.
+            m_picture.kind.reset();
+            skipGroup();
+            break;
+        case Kw::PicW:
+            m_picture.picw = param;
+            break;
+        case Kw::PicH:
+            m_picture.pich = param;
+            break;
+        case Kw::PicWGoal:
+            m_picture.goalw = param;
+            break;
+        case Kw::PicHGoal:
+            m_picture.goalh = param;
+            break;
+        case Kw::PicScaleX:
+            m_picture.scalex = param;
+            break;
+        case Kw::PicScaleY:
+            m_picture.scaley = param;
+            break;
+        case Kw::Pict:
+            skipGroup(); // a picture inside a picture is nothing we could show
+            break;
+        default:
+            break;
+        }
+        return;
+    case Dest::FieldInst:
+        // Only what makes characters; formatting and breaks mean nothing here.
+        switch (kw) {
+        case Kw::Char:
+        case Kw::Tab:
+        case Kw::Line:
+        case Kw::U:
+        case Kw::Uc:
+            break;
+        default:
+            return;
+        }
+        break;
     case Dest::Text:
         break;
     }
@@ -729,6 +1062,31 @@ void RtfReader::handleWord(std::string_view name, bool hasParam, int param)
         m_colors.clear();
         m_colorGiven = false;
         m_red = m_green = m_blue = 0;
+        break;
+    case Kw::ListTable:
+        state.dest = Dest::ListTable;
+        m_listBeingRead.clear();
+        break;
+    case Kw::ListOverrideTable:
+        state.dest = Dest::ListOverrideTable;
+        break;
+    case Kw::PnDest:
+        state.dest = Dest::Pn;
+        state.root = Root::Pn;
+        break;
+    case Kw::FldInst:
+        state.dest = Dest::FieldInst;
+        state.root = Root::FieldInst;
+        m_fieldInstruction.clear();
+        break;
+    case Kw::FldRslt:
+        if (state.fieldLink != -2)
+            chars.link = state.fieldLink;
+        break;
+    case Kw::Pict:
+        state.dest = Dest::Picture;
+        state.root = Root::Picture;
+        m_picture = PictureState {};
         break;
     case Kw::Deff:
         m_defaultFont = param;
@@ -790,21 +1148,65 @@ void RtfReader::handleWord(std::string_view name, bool hasParam, int param)
     case Kw::NoSuperSub:
         chars.vertical = VerticalAlign::Normal;
         break;
-    case Kw::Plain:
+    case Kw::Plain: {
+        const int link = chars.link; // \plain resets the look, not the field it is in
         chars = CharState {};
         chars.font = m_defaultFont;
+        chars.link = link;
         break;
+    }
     case Kw::Pard:
         paragraph = ParagraphFormat {};
+        state.ls = 0;
+        state.inTable = false;
+        m_pardSinceBreak = true;
         break;
     case Kw::Par:
-        endParagraph();
+        paragraphBreak();
+        break;
+    case Kw::Intbl:
+        state.inTable = true;
+        m_rowOpen = true;
         break;
     case Kw::Cell:
-        m_cellPending = true;
+        m_rowOpen = true;
+        endCell();
+        break;
+    case Kw::NestCell:
+        // Nested tables are flattened: each inner cell becomes a paragraph of the outer cell.
+        paragraphBreak();
+        break;
+    case Kw::NestRow:
+        if (m_contentPending)
+            paragraphBreak();
         break;
     case Kw::Row:
-        endParagraph();
+        endRow();
+        break;
+    case Kw::Trowd:
+        m_rowDefinition = RowFormat {};
+        break;
+    case Kw::Trgaph:
+        m_rowDefinition.gap = param;
+        break;
+    case Kw::Trleft:
+        m_rowDefinition.left = param;
+        break;
+    case Kw::Trql:
+        m_rowDefinition.alignment = RowAlignment::Left;
+        break;
+    case Kw::Trqc:
+        m_rowDefinition.alignment = RowAlignment::Center;
+        break;
+    case Kw::Trqr:
+        m_rowDefinition.alignment = RowAlignment::Right;
+        break;
+    case Kw::Cellx:
+        if (m_rowDefinition.edges.size() < std::size_t(kMaxCells))
+            m_rowDefinition.edges.push_back(param);
+        break;
+    case Kw::Ls:
+        state.ls = param;
         break;
     case Kw::Line:
         appendChar(0x2028);
@@ -860,7 +1262,7 @@ void RtfReader::handleWord(std::string_view name, bool hasParam, int param)
     }
 }
 
-void RtfReader::handleText()
+void RtfParser::handleText()
 {
     const char *p = m_p;
     while (p < m_end) {
@@ -897,7 +1299,50 @@ void RtfReader::handleText()
     m_p = p;
 }
 
-void RtfReader::handleFontTableText()
+void RtfParser::handleFieldText()
+{
+    const quint8 c = quint8(*m_p++);
+    if (m_ucSkip > 0) {
+        --m_ucSkip;
+        return;
+    }
+    if (c >= 0x20 || c == '\t')
+        appendCodePageByte(c);
+}
+
+// Hex digits, with any white space between them; stops at the next markup.
+void RtfParser::handlePictureText()
+{
+    const char *p = m_p;
+    if (!m_picture.kind) {
+        // No kind we show (yet): the digits are not kept.
+        while (p < m_end && *p != '\\' && *p != '{' && *p != '}')
+            ++p;
+        m_p = p;
+        return;
+    }
+    int nibble = m_picture.pendingNibble;
+    QByteArray &data = m_picture.data;
+    while (p < m_end) {
+        const char c = *p;
+        const int h = kBytes.hex[quint8(c)];
+        if (h >= 0) {
+            if (nibble < 0) {
+                nibble = h;
+            } else {
+                data.append(char(nibble << 4 | h));
+                nibble = -1;
+            }
+        } else if (c == '\\' || c == '{' || c == '}') {
+            break;
+        }
+        ++p;
+    }
+    m_picture.pendingNibble = nibble;
+    m_p = p;
+}
+
+void RtfParser::handleFontTableText()
 {
     const quint8 c = quint8(*m_p++);
     if (c == ';') {
@@ -914,7 +1359,7 @@ void RtfReader::handleFontTableText()
         appendCodePageByte(c);
 }
 
-void RtfReader::handleColorTableText()
+void RtfParser::handleColorTableText()
 {
     if (*m_p++ != ';')
         return;
@@ -926,7 +1371,7 @@ void RtfReader::handleColorTableText()
     m_red = m_green = m_blue = 0;
 }
 
-void RtfReader::appendCodePageByte(unsigned char byte)
+void RtfParser::appendCodePageByte(unsigned char byte)
 {
     if (byte < 0x80) {
         appendChar(byte);
@@ -942,7 +1387,7 @@ void RtfReader::appendCodePageByte(unsigned char byte)
     appendChar(table[byte - 0x80]);
 }
 
-void RtfReader::appendChar(char16_t c)
+void RtfParser::appendChar(char16_t c)
 {
     switch (top().dest) {
     case Dest::Text:
@@ -953,14 +1398,38 @@ void RtfReader::appendChar(char16_t c)
         if (FontEntry *font = fontBeingRead(); font && !m_fontNameDone)
             font->name.append(QChar(c));
         break;
+    case Dest::FieldInst:
+        if (m_fieldInstruction.size() < kMaxFieldInstruction)
+            m_fieldInstruction.append(QChar(c));
+        break;
     default:
         break;
     }
 }
 
-// Before text goes into the pending run: the run must have the current format.
-void RtfReader::prepareRun()
+// Something that belongs to a paragraph is about to be read: if a table has just ended, it is
+// now known to have ended.
+void RtfParser::beginContent()
 {
+    if (m_contentPending)
+        return;
+    if (top().inTable) {
+        m_rowOpen = true;
+    } else if (!m_rowOpen && m_tableOpen) {
+        endTable();
+    }
+    m_contentPending = true;
+}
+
+// Before text goes into the pending run: the run must have the current format.
+void RtfParser::prepareRun()
+{
+    beginContent();
+    if (!m_formats) {
+        if (m_runText.size() >= kPlainChunk)
+            flushRun();
+        return;
+    }
     const CharState &current = top().chars;
     if (m_runText.isEmpty()) {
         m_runState = current;
@@ -968,50 +1437,190 @@ void RtfReader::prepareRun()
         flushRun();
         m_runState = current;
     }
-    if (m_cellPending) {
-        m_cellPending = false;
-        m_runText.append(QChar(u'\t'));
-    }
 }
 
-void RtfReader::flushRun()
+void RtfParser::flushRun()
 {
     if (m_runText.isEmpty())
         return;
-    CharFormat format = resolve(m_runState);
-    // Two streams of words can mean one format (two colour entries of one colour, say).
-    if (!m_paragraph.runs.empty() && m_paragraph.runs.back().format == format) {
-        m_paragraph.runs.back().text.append(m_runText);
-    } else {
-        // An exact-size copy, so the buffer keeps its capacity for the next run.
-        m_paragraph.runs.push_back(
-            Run { QString(m_runText.constData(), m_runText.size()), std::move(format) });
-    }
+    if (m_formats)
+        m_sink.text(m_runText, resolve(m_runState), linkAt(m_runState.link));
+    else
+        m_sink.text(m_runText, CharFormat {}, linkAt(-1));
     m_runText.resize(0);
 }
 
-void RtfReader::endParagraph()
+void RtfParser::finishPicture(const GroupState &closed)
 {
+    PictureState picture = std::exchange(m_picture, PictureState {});
+    if (!picture.kind || picture.data.isEmpty() || closed.dest != Dest::Picture)
+        return;
+    // Scaling is folded into the size the picture is shown at; without a goal size, its pixels
+    // count at 96 per inch (15 twips each).
+    auto scaled = [](int goal, int pixels, int scale) {
+        if (scale <= 0 || scale == 100)
+            return goal;
+        const qint64 base = goal != 0 ? qint64(goal) : qint64(pixels) * 15;
+        return int(std::clamp<qint64>(base * scale / 100, -kMaxParam, kMaxParam));
+    };
+    Image image;
+    image.kind = *picture.kind;
+    image.data = std::move(picture.data);
+    image.pixelWidth = picture.picw;
+    image.pixelHeight = picture.pich;
+    image.widthTwips = scaled(picture.goalw, picture.picw, picture.scalex);
+    image.heightTwips = scaled(picture.goalh, picture.pich, picture.scaley);
+
+    // The picture sits in the text as the group around it does.
+    if (top().dest != Dest::Text)
+        return;
+    beginContent();
     flushRun();
-    m_cellPending = false;
-    m_paragraph.format = top().paragraph;
-    m_document.paragraphs.push_back(std::move(m_paragraph));
-    m_paragraph = Paragraph {};
+    if (m_formats)
+        m_sink.image(std::move(image), resolve(closed.chars), linkAt(closed.chars.link));
+    else
+        m_sink.image(std::move(image), CharFormat {}, linkAt(-1));
 }
 
-void RtfReader::finish()
+// \par: the end of a paragraph in the open table row, or of one outside any table.
+void RtfParser::paragraphBreak()
 {
+    if (top().inTable)
+        m_rowOpen = true;
+    else if (!m_rowOpen && m_tableOpen)
+        endTable();
+    emitParagraph();
+}
+
+void RtfParser::emitParagraph()
+{
+    flushRun();
+    m_sink.endParagraph(paragraphFormat(), m_rowOpen);
+    if (m_rowOpen)
+        m_cellHasParagraph = true;
+    else
+        m_emittedBlock = true;
+    m_contentPending = false;
+    m_pardSinceBreak = false;
+}
+
+void RtfParser::endCell()
+{
+    // "text\par\cell" is a cell of one paragraph as pandoc writes it, but "text\par\pard\cell"
+    // one that ends in an empty paragraph, as we write it.
+    if (m_contentPending || !m_cellHasParagraph || m_pardSinceBreak)
+        emitParagraph();
+    if (m_cellsInRow + 1 >= kMaxCells)
+        return; // the row's last cell takes the rest
+    m_sink.endCell();
+    ++m_cellsInRow;
+    m_cellHasParagraph = false;
+    m_pardSinceBreak = false;
+}
+
+void RtfParser::endRow()
+{
+    if (!m_rowOpen)
+        return;
+    // Text after the last \cell is a cell of its own, as readers show it.
+    if (m_contentPending)
+        emitParagraph();
+    if (m_cellHasParagraph) {
+        m_sink.endCell();
+        ++m_cellsInRow;
+        m_cellHasParagraph = false;
+    }
+    // Cells defined but not written are there, empty.
+    const int defined = int(std::min<std::size_t>(m_rowDefinition.edges.size(), kMaxCells));
+    while (m_cellsInRow < defined) {
+        m_sink.endParagraph(ParagraphFormat {}, true);
+        m_sink.endCell();
+        ++m_cellsInRow;
+    }
+    m_rowOpen = false;
+    m_pardSinceBreak = false;
+    if (m_cellsInRow == 0)
+        return;
+    RowFormat row = m_rowDefinition;
+    // More cells than \cellx: the others a default width further on each.
+    for (std::size_t i = row.edges.size(); i < std::size_t(m_cellsInRow); ++i) {
+        const qint64 previous = i == 0 ? qint64(row.left) : qint64(row.edges[i - 1]);
+        row.edges.push_back(int(std::min<qint64>(previous + 1440, kMaxParam)));
+    }
+    row.edges.resize(std::size_t(m_cellsInRow));
+    m_sink.endRow(row);
+    m_cellsInRow = 0;
+    m_tableOpen = true;
+}
+
+void RtfParser::endTable()
+{
+    m_sink.endTable();
+    m_tableOpen = false;
+    m_emittedBlock = true;
+}
+
+void RtfParser::finish()
+{
+    // A table cut short keeps the text of its last row.
+    if (m_rowOpen || m_cellsInRow > 0 || m_cellHasParagraph) {
+        m_rowOpen = true;
+        endRow();
+    }
     flushRun();
     // The last \par closes the last paragraph; an unterminated tail counts only when it holds
     // text, or when there is nothing else.
-    if (!m_paragraph.runs.empty() || m_document.paragraphs.empty())
-        endParagraph();
+    if (m_contentPending || (!m_emittedBlock && !m_tableOpen)) {
+        if (m_tableOpen)
+            endTable();
+        emitParagraph();
+    }
+    if (m_tableOpen)
+        endTable();
+    QString defaultFont;
     const auto it = m_fonts.constFind(m_defaultFont);
     if (it != m_fonts.constEnd())
-        m_document.defaultFont = it->name.trimmed(); // the table may have been cut short
+        defaultFont = it->name.trimmed(); // the table may have been cut short
+    m_sink.endDocument(defaultFont);
 }
 
-FontEntry *RtfReader::fontBeingRead()
+ParagraphFormat RtfParser::paragraphFormat()
+{
+    ParagraphFormat format = top().paragraph;
+    if (top().ls != 0)
+        format.list = listKind(top().ls, format.listLevel);
+    return format;
+}
+
+ListKind RtfParser::listKind(int ls, int level) const
+{
+    // An override we never saw defined still makes a list item; a bullet is the safer guess.
+    const auto override = m_overrides.constFind(ls);
+    if (override == m_overrides.constEnd())
+        return ListKind::Bullet;
+    const auto levels = m_listLevels.constFind(*override);
+    if (levels == m_listLevels.constEnd() || levels->empty())
+        return ListKind::Bullet;
+    const int format = (*levels)[std::size_t(std::min<int>(level, int(levels->size()) - 1))];
+    switch (format) {
+    case 23: // bullet
+        return ListKind::Bullet;
+    case 255: // no number at all
+        return ListKind::None;
+    default: // arabic, roman, letters, ordinals...: all numbered
+        return ListKind::Decimal;
+    }
+}
+
+const QString &RtfParser::linkAt(int index) const
+{
+    static const QString none;
+    if (index < 0 || std::size_t(index) >= m_links.size())
+        return none;
+    return m_links[std::size_t(index)];
+}
+
+FontEntry *RtfParser::fontBeingRead()
 {
     if (!m_fontBeingRead)
         return nullptr;
@@ -1019,7 +1628,7 @@ FontEntry *RtfReader::fontBeingRead()
     return it == m_fonts.end() ? nullptr : &*it;
 }
 
-const char16_t *RtfReader::fontCodePage(const FontEntry &font) const
+const char16_t *RtfParser::fontCodePage(const FontEntry &font) const
 {
     const int codePage = font.codePage != 0 ? font.codePage : codepages::codePageForCharset(font.charset);
     if (const char16_t *table = codepages::highHalf(codePage))
@@ -1029,7 +1638,7 @@ const char16_t *RtfReader::fontCodePage(const FontEntry &font) const
     return codepages::windows1252();
 }
 
-const char16_t *RtfReader::textCodePage()
+const char16_t *RtfParser::textCodePage()
 {
     const int font = top().chars.font;
     if (font != m_cachedFont || m_fontsVersion != m_cachedFontsVersion || !m_cachedTable) {
@@ -1047,14 +1656,14 @@ const char16_t *RtfReader::textCodePage()
     return m_cachedTable;
 }
 
-std::optional<Rgb> RtfReader::colorAt(int index) const
+std::optional<Rgb> RtfParser::colorAt(int index) const
 {
     if (index < 0 || std::size_t(index) >= m_colors.size())
         return std::nullopt;
     return m_colors[std::size_t(index)];
 }
 
-CharFormat RtfReader::resolve(const CharState &state) const
+CharFormat RtfParser::resolve(const CharState &state) const
 {
     CharFormat format;
     if (state.font != m_defaultFont) {
@@ -1075,6 +1684,11 @@ CharFormat RtfReader::resolve(const CharState &state) const
 
 } // namespace
 
+void parseRtf(QByteArrayView bytes, RtfSink &sink)
+{
+    RtfParser(bytes, sink).run();
+}
+
 bool looksLikeRtf(QByteArrayView bytes)
 {
     qsizetype i = 0;
@@ -1085,7 +1699,9 @@ bool looksLikeRtf(QByteArrayView bytes)
 
 Document readRtf(QByteArrayView bytes)
 {
-    return RtfReader(bytes).read();
+    DocumentSink sink;
+    parseRtf(bytes, sink);
+    return sink.takeDocument();
 }
 
 } // namespace quillet::rich

@@ -4,7 +4,8 @@
 // character outside the BMP as its two surrogates). Font 0 is the document's default font,
 // so runs without a font name stay without one when read back. Bullets are written in the old
 // rich-edit form, which every reader of interest understands, with a \pntext stand-in for the
-// readers that do not.
+// readers that do not. Tables are written row by row with \intbl paragraphs, pictures as
+// hex PNG/JPEG data, hyperlinks as HYPERLINK fields: the forms every one of those readers knows.
 #include "documents/CodePages.h"
 #include "documents/Rtf.h"
 
@@ -13,6 +14,8 @@
 namespace quillet::rich {
 
 namespace {
+
+qsizetype estimatedSize(const std::vector<Paragraph> &paragraphs);
 
 class RtfWriter
 {
@@ -25,8 +28,15 @@ public:
 
 private:
     void collectTables();
+    void collectFormats(const std::vector<Paragraph> &paragraphs, bool &bullets);
     void writeHeader();
-    void writeParagraphFormat(const ParagraphFormat &format, bool full, int number);
+    void writeParagraphs(const std::vector<Paragraph> &paragraphs);
+    void writeTable(const std::vector<TableRow> &table);
+    void writeCellParagraphs(const std::vector<Paragraph> &paragraphs, int &number, bool &first);
+    void writeRuns(const std::vector<Run> &runs);
+    void writeRun(const Run &run);
+    void writeImage(const Image &image);
+    void writeParagraphFormat(const ParagraphFormat &format, bool full, int number, bool inTable = false);
     void writeCharFormat(const CharFormat &format);
     void writeText(QStringView text, bool fontName = false);
     void word(const char *name);
@@ -49,22 +59,45 @@ private:
     CharFormat m_current; // the character format in force in the output
 };
 
-QByteArray RtfWriter::write()
+qsizetype estimatedSize(const std::vector<Paragraph> &paragraphs)
 {
-    qsizetype estimate = 256;
-    for (const Paragraph &paragraph : m_document.paragraphs) {
+    qsizetype estimate = 0;
+    for (const Paragraph &paragraph : paragraphs) {
         estimate += 32;
         for (const Run &run : paragraph.runs)
-            estimate += run.text.size() + run.text.size() / 8 + 16;
+            estimate += run.text.size() + run.text.size() / 8 + 16
+                + (run.image ? run.image->data.size() * 2 + 128 : 0);
+        for (const TableRow &row : paragraph.table) {
+            estimate += 64;
+            for (const TableCell &cell : row.cells)
+                estimate += 32 + estimatedSize(cell.paragraphs);
+        }
     }
-    m_out.reserve(estimate);
+    return estimate;
+}
 
+QByteArray RtfWriter::write()
+{
+    m_out.reserve(256 + estimatedSize(m_document.paragraphs));
     collectTables();
     writeHeader();
+    writeParagraphs(m_document.paragraphs);
+    raw("}\r\n");
+    return std::move(m_out);
+}
 
+void RtfWriter::writeParagraphs(const std::vector<Paragraph> &paragraphs)
+{
     const ParagraphFormat *previous = nullptr;
     int number = 0;
-    for (const Paragraph &paragraph : m_document.paragraphs) {
+    for (const Paragraph &paragraph : paragraphs) {
+        if (paragraph.isTable()) {
+            writeTable(paragraph.table);
+            // \intbl lasts until \pard, so what follows a table starts afresh.
+            previous = nullptr;
+            number = 0;
+            continue;
+        }
         number = paragraph.format.list == ListKind::Decimal ? number + 1 : 0;
         // Paragraph formatting lasts until \pard, so it is written only when it changes, except
         // the list marker text, which belongs to each item.
@@ -72,33 +105,159 @@ QByteArray RtfWriter::write()
         if (changed || paragraph.format.list != ListKind::None)
             writeParagraphFormat(paragraph.format, changed, number);
         previous = &paragraph.format;
-        for (const Run &run : paragraph.runs) {
-            if (run.format.vertical == VerticalAlign::Normal) {
-                writeCharFormat(run.format);
-                writeText(run.text);
-                continue;
-            }
-            // Superscript and subscript go in a group of their own: not every reader knows
-            // \nosupersub, every reader knows where a group ends.
-            const CharFormat outside = m_current;
-            raw("{");
-            writeCharFormat(run.format);
-            writeText(run.text);
-            raw("}");
-            m_current = outside;
-        }
+        writeRuns(paragraph.runs);
         raw("\\par\r\n");
     }
-    raw("}\r\n");
-    return std::move(m_out);
+}
+
+// Each row carries its own definition first, as WordPad, LibreOffice and pandoc expect it, and
+// each cell paragraph its own \pard\intbl, so that an empty last paragraph in a cell reads back.
+void RtfWriter::writeTable(const std::vector<TableRow> &table)
+{
+    for (const TableRow &row : table) {
+        if (row.cells.empty())
+            continue;
+        word("trowd");
+        word("trgaph", row.gap);
+        word("trleft", row.left);
+        if (row.alignment == RowAlignment::Center)
+            word("trqc");
+        else if (row.alignment == RowAlignment::Right)
+            word("trqr");
+        for (const TableCell &cell : row.cells)
+            word("cellx", cell.rightEdge);
+        raw("\r\n");
+        for (const TableCell &cell : row.cells) {
+            int number = 0;
+            bool first = true;
+            writeCellParagraphs(cell.paragraphs, number, first);
+            if (first) // no paragraph at all: an empty one
+                writeParagraphFormat(ParagraphFormat {}, true, 0, true);
+            raw("\\cell\r\n");
+        }
+        raw("\\row\r\n");
+    }
+}
+
+// The paragraphs of one cell, each but the last ended by \par (the last one ends with the
+// cell). A table inside the cell is written flattened, its cells' paragraphs one after another.
+void RtfWriter::writeCellParagraphs(const std::vector<Paragraph> &paragraphs, int &number, bool &first)
+{
+    for (const Paragraph &paragraph : paragraphs) {
+        if (paragraph.isTable()) {
+            for (const TableRow &row : paragraph.table) {
+                for (const TableCell &cell : row.cells)
+                    writeCellParagraphs(cell.paragraphs, number, first);
+            }
+            continue;
+        }
+        if (!first)
+            raw("\\par\r\n");
+        first = false;
+        number = paragraph.format.list == ListKind::Decimal ? number + 1 : 0;
+        writeParagraphFormat(paragraph.format, true, number, true);
+        writeRuns(paragraph.runs);
+    }
+}
+
+void RtfWriter::writeRuns(const std::vector<Run> &runs)
+{
+    for (std::size_t i = 0; i < runs.size();) {
+        if (runs[i].link.isEmpty()) {
+            writeRun(runs[i++]);
+            continue;
+        }
+        // Neighbouring runs of one target make one field, so the link reads back as one.
+        const QString &link = runs[i].link;
+        const CharFormat outside = m_current;
+        raw("{\\field{\\*\\fldinst{HYPERLINK ");
+        QString instruction;
+        if (link.size() > 1 && link.startsWith(u'#')) {
+            raw("\\\\l ");
+            instruction = link.mid(1);
+        } else {
+            instruction = link;
+        }
+        // Inside the quotes a backslash takes the next character as it is.
+        instruction.replace(u'\\', QStringLiteral("\\\\")).replace(u'"', QStringLiteral("\\\""));
+        raw("\"");
+        writeText(instruction);
+        raw("\"}}{\\fldrslt{");
+        for (; i < runs.size() && runs[i].link == link; ++i)
+            writeRun(runs[i]);
+        raw("}}}");
+        m_current = outside;
+    }
+}
+
+void RtfWriter::writeRun(const Run &run)
+{
+    if (run.format.vertical == VerticalAlign::Normal) {
+        writeCharFormat(run.format);
+        if (run.image)
+            writeImage(*run.image);
+        else
+            writeText(run.text);
+        return;
+    }
+    // Superscript and subscript go in a group of their own: not every reader knows
+    // \nosupersub, every reader knows where a group ends.
+    const CharFormat outside = m_current;
+    raw("{");
+    writeCharFormat(run.format);
+    if (run.image)
+        writeImage(*run.image);
+    else
+        writeText(run.text);
+    raw("}");
+    m_current = outside;
+}
+
+void RtfWriter::writeImage(const Image &image)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    raw(image.kind == Image::Kind::Png ? "{\\pict\\pngblip" : "{\\pict\\jpegblip");
+    word("picw", image.pixelWidth);
+    word("pich", image.pixelHeight);
+    word("picwgoal", image.widthTwips);
+    word("pichgoal", image.heightTwips);
+    raw("\r\n");
+    const qsizetype size = image.data.size();
+    const char *data = image.data.constData();
+    for (qsizetype line = 0; line < size; line += 64) {
+        char hex[128];
+        const qsizetype n = std::min<qsizetype>(64, size - line);
+        for (qsizetype i = 0; i < n; ++i) {
+            const quint8 byte = quint8(data[line + i]);
+            hex[2 * i] = kHex[byte >> 4];
+            hex[2 * i + 1] = kHex[byte & 0xF];
+        }
+        m_out.append(hex, 2 * n).append("\r\n");
+    }
+    raw("}");
 }
 
 void RtfWriter::collectTables()
 {
     m_fonts.append(m_document.defaultFont);
     bool bullets = false;
-    for (const Paragraph &paragraph : m_document.paragraphs) {
-        bullets = bullets || paragraph.format.list == ListKind::Bullet;
+    collectFormats(m_document.paragraphs, bullets);
+    if (bullets) {
+        m_symbolFont = int(m_fonts.size());
+        m_fonts.append(QStringLiteral("Symbol"));
+    }
+}
+
+void RtfWriter::collectFormats(const std::vector<Paragraph> &paragraphs, bool &bullets)
+{
+    for (const Paragraph &paragraph : paragraphs) {
+        bullets = bullets || (paragraph.format.list == ListKind::Bullet && !paragraph.isTable());
+        for (const TableRow &row : paragraph.table) {
+            for (const TableCell &cell : row.cells)
+                collectFormats(cell.paragraphs, bullets);
+        }
+        if (paragraph.isTable())
+            continue;
         for (const Run &run : paragraph.runs) {
             const CharFormat &format = run.format;
             if (!format.fontName.isEmpty() && !m_fontIndex.contains(format.fontName)) {
@@ -112,10 +271,6 @@ void RtfWriter::collectTables()
                 }
             }
         }
-    }
-    if (bullets) {
-        m_symbolFont = int(m_fonts.size());
-        m_fonts.append(QStringLiteral("Symbol"));
     }
 }
 
@@ -146,10 +301,12 @@ void RtfWriter::writeHeader()
 
 // `full`: the format changes here (otherwise only the list marker text is written); `number`:
 // the item number of a numbered paragraph.
-void RtfWriter::writeParagraphFormat(const ParagraphFormat &format, bool full, int number)
+void RtfWriter::writeParagraphFormat(const ParagraphFormat &format, bool full, int number, bool inTable)
 {
     if (full)
         word("pard");
+    if (full && inTable)
+        word("intbl");
     if (format.list == ListKind::Bullet) {
         raw("{\\pntext");
         word("f", m_symbolFont);

@@ -1,0 +1,211 @@
+// The sinks the program uses: a whole Document, and plain text as it is read.
+#include "documents/RtfSink.h"
+
+#include "documents/CodePages.h"
+
+namespace quillet::rich {
+
+void DocumentSink::text(QStringView text, const CharFormat &format, const QString &link)
+{
+    if (!m_runs.empty()) {
+        Run &last = m_runs.back();
+        // Two streams of words can mean one format (two colour entries of one colour, say).
+        if (!last.image && last.format == format && last.link == link) {
+            last.text.append(text);
+            return;
+        }
+    }
+    m_runs.push_back(Run { text.toString(), format, link, std::nullopt });
+}
+
+void DocumentSink::image(Image &&image, const CharFormat &format, const QString &link)
+{
+    m_runs.push_back(Run { QString(QChar(0xFFFC)), format, link, std::move(image) });
+}
+
+void DocumentSink::endParagraph(const ParagraphFormat &format, bool inCell)
+{
+    Paragraph paragraph { format, std::move(m_runs), {} };
+    m_runs.clear();
+    if (inCell)
+        m_cell.paragraphs.push_back(std::move(paragraph));
+    else
+        m_document.paragraphs.push_back(std::move(paragraph));
+}
+
+void DocumentSink::endCell()
+{
+    m_row.cells.push_back(std::move(m_cell));
+    m_cell = TableCell {};
+}
+
+void DocumentSink::endRow(const RowFormat &row)
+{
+    m_row.gap = row.gap;
+    m_row.left = row.left;
+    m_row.alignment = row.alignment;
+    for (std::size_t i = 0; i < m_row.cells.size() && i < row.edges.size(); ++i)
+        m_row.cells[i].rightEdge = row.edges[i];
+    m_table.push_back(std::move(m_row));
+    m_row = TableRow {};
+}
+
+void DocumentSink::endTable()
+{
+    Paragraph paragraph;
+    paragraph.table = std::move(m_table);
+    m_table.clear();
+    m_document.paragraphs.push_back(std::move(paragraph));
+}
+
+void DocumentSink::endDocument(const QString &defaultFont)
+{
+    m_document.defaultFont = defaultFont;
+}
+
+void PlainTextSink::settleOwed()
+{
+    switch (m_owed) {
+    case Owed::Nothing:
+        return;
+    case Owed::LineBreak:
+        put(u"\r\n");
+        break;
+    case Owed::Tab:
+        put(u"\t");
+        break;
+    }
+    m_owed = Owed::Nothing;
+}
+
+void PlainTextSink::text(QStringView text, const CharFormat &, const QString &)
+{
+    settleOwed();
+    qsizetype begin = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i].unicode() == 0x2028) {
+            put(text.sliced(begin, i - begin));
+            put(u"\r\n");
+            begin = i + 1;
+        }
+    }
+    put(text.sliced(begin));
+}
+
+void PlainTextSink::image(Image &&, const CharFormat &, const QString &)
+{ }
+
+void PlainTextSink::endParagraph(const ParagraphFormat &, bool)
+{
+    settleOwed();
+    m_owed = Owed::LineBreak;
+}
+
+void PlainTextSink::endCell()
+{
+    m_owed = Owed::Tab;
+}
+
+void PlainTextSink::endRow(const RowFormat &)
+{
+    m_owed = Owed::Nothing;
+    put(u"\r\n");
+}
+
+void PlainTextSink::endTable()
+{ }
+
+void PlainTextSink::endDocument(const QString &)
+{
+    // Paragraphs are separated, not terminated: the last one owes nothing.
+    m_owed = Owed::Nothing;
+}
+
+namespace {
+constexpr qsizetype kWriteChunk = 1 << 20;
+} // namespace
+
+EncodedTextSink::EncodedTextSink(QIODevice &device, bool utf8)
+    : m_device(device)
+    , m_utf8(utf8)
+{
+    m_buffer.reserve(kWriteChunk + 64);
+    if (m_utf8)
+        m_buffer.append("\xef\xbb\xbf");
+}
+
+bool EncodedTextSink::flush()
+{
+    if (m_utf8 && m_highSurrogate != 0) {
+        m_buffer.append("\xef\xbf\xbd"); // a lone high surrogate, as Qt encodes it
+        m_highSurrogate = 0;
+    }
+    if (m_ok && !m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size())
+        m_ok = false;
+    m_buffer.resize(0);
+    if (!m_ok)
+        requestStop();
+    return m_ok;
+}
+
+void EncodedTextSink::put(QStringView text)
+{
+    if (stopped())
+        return;
+    const char16_t *p = reinterpret_cast<const char16_t *>(text.data());
+    const char16_t *end = p + text.size();
+    if (!m_utf8) {
+        for (; p < end; ++p) {
+            const char16_t c = *p;
+            if (c < 0x80) {
+                m_buffer.append(char(c));
+                continue;
+            }
+            const int byte = codepages::toWindows1252(c);
+            if (byte < 0) {
+                m_needsUtf8 = true;
+                requestStop();
+                return;
+            }
+            m_buffer.append(char(byte));
+        }
+    } else {
+        for (; p < end; ++p) {
+            char32_t c = *p;
+            if (m_highSurrogate != 0) {
+                if (c >= 0xDC00 && c <= 0xDFFF) {
+                    c = 0x10000 + ((char32_t(m_highSurrogate) - 0xD800) << 10) + (c - 0xDC00);
+                    m_highSurrogate = 0;
+                    const char bytes[] = { char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)),
+                        char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F)) };
+                    m_buffer.append(bytes, 4);
+                    continue;
+                }
+                m_buffer.append("\xef\xbf\xbd");
+                m_highSurrogate = 0;
+            }
+            if (c < 0x80) {
+                m_buffer.append(char(c));
+            } else if (c < 0x800) {
+                const char bytes[] = { char(0xC0 | c >> 6), char(0x80 | (c & 0x3F)) };
+                m_buffer.append(bytes, 2);
+            } else if (c >= 0xD800 && c <= 0xDBFF) {
+                m_highSurrogate = char16_t(c);
+            } else if (c >= 0xDC00 && c <= 0xDFFF) {
+                m_buffer.append("\xef\xbf\xbd"); // a lone low surrogate
+            } else {
+                const char bytes[]
+                    = { char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F)) };
+                m_buffer.append(bytes, 3);
+            }
+        }
+    }
+    if (m_buffer.size() >= kWriteChunk) {
+        const char16_t pending = m_highSurrogate;
+        m_highSurrogate = 0; // a pair split here is completed by the next piece
+        flush();
+        m_highSurrogate = pending;
+    }
+}
+
+} // namespace quillet::rich
