@@ -3,11 +3,90 @@
 #include "documents/FileIO.h"
 #include "documents/RichDocument.h"
 #include "documents/Rtf.h"
+#include "documents/RtfSink.h"
 #include "documents/TextEncoding.h"
 
+#include <QFile>
+#include <QSaveFile>
 #include <QStringList>
 
 namespace quillet {
+
+namespace {
+
+QString describe(const QString &path, const QString &reason)
+{
+    return path + QStringLiteral(": ") + reason;
+}
+
+// The source's bytes: mapped when the file system allows it, so a large file costs no copy.
+class SourceBytes
+{
+public:
+    bool open(const QString &path)
+    {
+        m_file.setFileName(path);
+        if (!m_file.open(QIODevice::ReadOnly)) {
+            m_error = describe(path, m_file.errorString());
+            return false;
+        }
+        const qint64 size = m_file.size();
+        if (size == 0)
+            return true;
+        if (uchar *mapped = m_file.map(0, size)) {
+            m_bytes = QByteArrayView(reinterpret_cast<const char *>(mapped), size);
+            return true;
+        }
+        m_copy = m_file.readAll();
+        if (m_file.error() != QFileDevice::NoError) {
+            m_error = describe(path, m_file.errorString());
+            return false;
+        }
+        m_bytes = m_copy;
+        return true;
+    }
+
+    QByteArrayView bytes() const { return m_bytes; }
+    const QString &error() const { return m_error; }
+
+private:
+    QFile m_file;
+    QByteArray m_copy;
+    QByteArrayView m_bytes;
+    QString m_error;
+};
+
+// RTF to plain text without holding either whole: the text is written as it is read. It goes
+// out as Windows-1252; should a character that page cannot hold turn up, the file is started
+// again as UTF-8 with a BOM. That costs a second pass only for such files, and memory stays at
+// the mapped source plus a small buffer.
+ConversionResult convertRtfToText(QByteArrayView rtf, const QString &target)
+{
+    for (const bool utf8 : { false, true }) {
+        QSaveFile file(target);
+        if (!file.open(QIODevice::WriteOnly))
+            return { 1, QStringLiteral("cannot write ") + describe(target, file.errorString()) };
+        rich::EncodedTextSink sink(file, utf8);
+        rich::parseRtf(rtf, sink);
+        if (sink.needsUtf8()) {
+            file.cancelWriting();
+            continue;
+        }
+        // commit() does not notice a buffered write that fails on flush (a full disk), so the
+        // flush comes first.
+        if (!sink.flush() || !file.flush()) {
+            const QString reason = file.errorString();
+            file.cancelWriting();
+            return { 1, QStringLiteral("cannot write ") + describe(target, reason) };
+        }
+        if (!file.commit())
+            return { 1, QStringLiteral("cannot write ") + describe(target, file.errorString()) };
+        return {};
+    }
+    return { 1, QStringLiteral("cannot write ") + describe(target, QStringLiteral("text not encodable")) };
+}
+
+} // namespace
 
 std::optional<ConversionRequest> conversionRequest(const QString &commandLine)
 {
@@ -28,21 +107,20 @@ ConversionResult ConvertFromCommandLine(const ConversionRequest &request)
     if (!toText && !toRtf)
         return {}; // nothing to write, so nothing to say
 
-    const ReadResult source = readWholeFile(request.source);
-    if (!source.ok)
-        return { 1, QStringLiteral("cannot read ") + source.error };
+    SourceBytes source;
+    if (!source.open(request.source))
+        return { 1, QStringLiteral("cannot read ") + source.error() };
+    const QByteArrayView bytes = source.bytes();
 
     // The editor opens the source as RTF; a file that is not RTF shows as its plain text.
-    rich::Document document = rich::looksLikeRtf(source.data)
-        ? rich::readRtf(source.data)
-        : rich::fromPlainText(decodeText(source.data).text);
+    const bool isRtf = rich::looksLikeRtf(bytes);
+    if (isRtf && toText)
+        return convertRtfToText(bytes, request.target);
 
-    QByteArray output;
-    if (toText)
-        output = encodeText(rich::plainText(document), TextEncoding::Windows1252);
-    else
-        output = rich::writeRtf(document);
-
+    const rich::Document document
+        = isRtf ? rich::readRtf(bytes) : rich::fromPlainText(decodeText(bytes).text);
+    const QByteArray output = toText ? encodeText(rich::plainText(document), TextEncoding::Windows1252)
+                                     : rich::writeRtf(document);
     const WriteResult written = writeFileAtomic(request.target, output);
     if (!written.ok)
         return { 1, QStringLiteral("cannot write ") + written.error };
