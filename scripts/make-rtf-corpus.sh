@@ -81,7 +81,8 @@ for md in "${sources[@]}"; do
 
     pandoc -s -f markdown -t odt "$md" -o "$TMP/$base.odt"
     soffice_to_rtf "$TMP/$base.odt" "$name.lo-odt.rtf" "writer8"
-    pandoc -s -f markdown -t html --metadata title="$base" "$md" -o "$TMP/$base.html"
+    # pagetitle names the page without the visible title block that "title" would add.
+    pandoc -s -f markdown -t html --metadata pagetitle="$base" "$md" -o "$TMP/$base.html"
     soffice_to_rtf "$TMP/$base.html" "$name.lo-html.rtf" "HTML (StarWriter)"
 done
 ls -l "$CORPUS"
