@@ -126,23 +126,23 @@ TEST(RtfReader, characterFormatting)
     x.color = 0xFF0000;
     x.background = 0x0000FF;
     x.vertical = VerticalAlign::Superscript;
-    EXPECT_EQ(runs[0], (rich::Run { u"x"_s, x }));
+    EXPECT_EQ(runs[0], textRun(u"x"_s, x));
 
     CharFormat y;
     y.fontName = u"Courier New"_s;
     y.halfPoints = 28;
-    EXPECT_EQ(runs[1], (rich::Run { u"y"_s, y }));
+    EXPECT_EQ(runs[1], textRun(u"y"_s, y));
 
     CharFormat z = y;
     z.vertical = VerticalAlign::Subscript;
     z.background = 0xFF0000;
-    EXPECT_EQ(runs[2], (rich::Run { u"z"_s, z }));
+    EXPECT_EQ(runs[2], textRun(u"z"_s, z));
 
-    EXPECT_EQ(runs[3], (rich::Run { u"w"_s, {} }));
+    EXPECT_EQ(runs[3], textRun(u"w"_s));
     CharFormat v;
     v.underline = true;
-    EXPECT_EQ(runs[4], (rich::Run { u"v"_s, v }));
-    EXPECT_EQ(runs[5], (rich::Run { u"u"_s, {} }));
+    EXPECT_EQ(runs[4], textRun(u"v"_s, v));
+    EXPECT_EQ(runs[5], textRun(u"u"_s));
     EXPECT_EQ(d.defaultFont, u"Arial"_s);
 }
 
@@ -154,8 +154,8 @@ TEST(RtfReader, formatIsScopedToGroups)
     bold.bold = true;
     CharFormat boldItalic = bold;
     boldItalic.italic = true;
-    const std::vector<rich::Run> expected { { u"a"_s, {} }, { u"b"_s, bold }, { u"c"_s, boldItalic },
-        { u"d"_s, bold }, { u"e"_s, {} } };
+    const std::vector<rich::Run> expected { textRun(u"a"_s), textRun(u"b"_s, bold),
+        textRun(u"c"_s, boldItalic), textRun(u"d"_s, bold), textRun(u"e"_s) };
     EXPECT_EQ(d.paragraphs[0].runs, expected);
 }
 
@@ -207,7 +207,7 @@ TEST(RtfReader, wordPadBulletedList)
     // The run's font is the default font, so it carries no name; its size was explicit.
     CharFormat expected;
     expected.halfPoints = 22;
-    EXPECT_EQ(d.paragraphs[1].runs, (std::vector<rich::Run> { { u"One"_s, expected } }));
+    EXPECT_EQ(d.paragraphs[1].runs, (std::vector<rich::Run> { textRun(u"One"_s, expected) }));
 }
 
 TEST(RtfReader, wordPadNumberedList)
@@ -223,7 +223,7 @@ TEST(RtfReader, lineBreakIsInTheRun)
 {
     const Document d = readRtf("{\\rtf1 a\\line b}");
     ASSERT_EQ(d.paragraphs.size(), 1u);
-    EXPECT_EQ(d.paragraphs[0].runs, (std::vector<rich::Run> { { u"a\u2028b"_s, {} } }));
+    EXPECT_EQ(d.paragraphs[0].runs, (std::vector<rich::Run> { textRun(u"a\u2028b"_s) }));
 }
 
 TEST(RtfReader, fontNamesInTheirOwnCharset)

@@ -28,7 +28,7 @@ public:
             paragraph.format = paragraphFormat();
             const int runs = between(0, 5);
             for (int r = 0; r < runs; ++r)
-                paragraph.runs.push_back(rich::Run { text(), charFormat() });
+                paragraph.runs.push_back(textRun(text(), charFormat()));
             d.paragraphs.push_back(std::move(paragraph));
         }
         return normalized(std::move(d));
@@ -126,7 +126,7 @@ TEST(RtfRoundTrip, handPickedDocuments)
              ListKind::None, ListKind::Decimal }) {
         Paragraph p;
         p.format.list = kind;
-        p.runs.push_back(rich::Run { u"item"_s, {} });
+        p.runs.push_back(textRun(u"item"_s));
         consecutiveLists.paragraphs.push_back(p);
     }
 
@@ -136,8 +136,8 @@ TEST(RtfRoundTrip, handPickedDocuments)
     big.bold = true;
     CharFormat boldOnly;
     boldOnly.bold = true;
-    sizeBackToDefault.paragraphs.push_back(Paragraph {
-        {}, { rich::Run { u"big"_s, big }, rich::Run { u"normal"_s, boldOnly }, rich::Run { u"9"_s, {} } } });
+    sizeBackToDefault.paragraphs.push_back(
+        Paragraph { {}, { textRun(u"big"_s, big), textRun(u"normal"_s, boldOnly), textRun(u"9"_s) }, {} });
 
     for (const Document &d : { empty, trailingEmptyParagraphs, consecutiveLists, sizeBackToDefault }) {
         const QByteArray rtf = writeRtf(d);
@@ -164,12 +164,11 @@ TEST(RtfWriter, writesCompactAsciiRtf)
     p.format.alignment = Alignment::Center;
     CharFormat bold;
     bold.bold = true;
-    p.runs = { rich::Run { u"caf\u00e9 "_s, {} }, rich::Run { u"\u0416\U0001F600"_s, bold },
-        rich::Run { u"{\\}\t."_s, {} } };
+    p.runs = { textRun(u"caf\u00e9 "_s), textRun(u"\u0416\U0001F600"_s, bold), textRun(u"{\\}\t."_s) };
     d.paragraphs.push_back(p);
     Paragraph bullet;
     bullet.format.list = ListKind::Bullet;
-    bullet.runs = { rich::Run { u"item"_s, {} } };
+    bullet.runs = { textRun(u"item"_s) };
     d.paragraphs.push_back(bullet);
 
     const QByteArray rtf = writeRtf(d);
@@ -205,8 +204,7 @@ TEST(RtfWriter, raisedAndLoweredTextInGroups)
     Document d = fromPlainText(u"E=mc2 x"_s);
     CharFormat raised;
     raised.vertical = VerticalAlign::Superscript;
-    d.paragraphs[0].runs
-        = { rich::Run { u"E=mc"_s, {} }, rich::Run { u"2"_s, raised }, rich::Run { u" x"_s, {} } };
+    d.paragraphs[0].runs = { textRun(u"E=mc"_s), textRun(u"2"_s, raised), textRun(u" x"_s) };
     const QByteArray rtf = writeRtf(d);
     EXPECT_TRUE(rtf.contains("E=mc{\\super 2} x\\par")) << rtf.toStdString();
     EXPECT_EQ(readRtf(rtf), d);
