@@ -2,18 +2,30 @@
 #include "documents/ui/DocumentBridge.h"
 
 #include <QColor>
+#include <QCryptographicHash>
 #include <QFont>
+#include <QImage>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
+#include <QTextTable>
+#include <QUrl>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace quillet {
 
 namespace {
+
+// The characters QTextDocument puts where a frame (here: a table, or the next cell of one) opens
+// and where it closes; each ends the block before it.
+constexpr char16_t FrameStart = 0xFDD0;
+constexpr char16_t FrameEnd = 0xFDD1;
 
 using rich::Alignment;
 using rich::ListKind;
@@ -195,24 +207,209 @@ private:
     std::vector<Open> m_open;
 };
 
-} // namespace
-
-void writeDocument(QTextCursor &cursor, const rich::Document &model)
+// Model formats to Qt formats for one fill. A note repeats a handful of formats over thousands
+// of runs; building each QTextCharFormat once and handing out copies spares most of the work of
+// a load (a copy shares its data, and the document's format table finds it by hash at once).
+class CharFormatCache
 {
-    const QString &defaultFont = model.defaultFont;
-    cursor.document()->setProperty(DefaultFontProperty, defaultFont);
-    ListTracker lists;
-    bool firstBlock = true;
-    for (const rich::Paragraph &paragraph : model.paragraphs) {
+public:
+    explicit CharFormatCache(const QString &defaultFont)
+        : m_defaultFont(defaultFont)
+    { }
+
+    const QTextCharFormat &get(const rich::CharFormat &format, const QString &link)
+    {
+        for (size_t i = 0; i < m_entries.size(); ++i) {
+            if (m_entries[i].link == link && m_entries[i].model == format) {
+                // Most recently used first: a note alternates between few formats.
+                if (i > 0)
+                    std::swap(m_entries[i], m_entries[0]);
+                return m_entries[0].qt;
+            }
+        }
+        QTextCharFormat qt = toQt(format, m_defaultFont);
+        if (!link.isEmpty()) {
+            qt.setAnchor(true);
+            qt.setAnchorHref(link);
+        }
+        if (m_entries.size() >= MaxEntries)
+            m_entries.pop_back();
+        m_entries.insert(m_entries.begin(), Entry { format, link, std::move(qt) });
+        return m_entries[0].qt;
+    }
+
+private:
+    static constexpr size_t MaxEntries = 16;
+    struct Entry
+    {
+        rich::CharFormat model;
+        QString link;
+        QTextCharFormat qt;
+    };
+    QString m_defaultFont;
+    std::vector<Entry> m_entries;
+};
+
+QString resourceName(const QByteArray &data)
+{
+    // Named by content: the same picture twice is one resource, and a picture pasted from another
+    // document cannot take the name of a different one already here.
+    return QStringLiteral("quillet-image:")
+        + QString::fromLatin1(QCryptographicHash::hash(data, QCryptographicHash::Sha1).toHex());
+}
+
+QTextImageFormat pictureFormat(const rich::Image &image, const QTextCharFormat &base)
+{
+    QTextImageFormat format;
+    format.merge(base);
+    format.setName(resourceName(image.data));
+    format.setProperty(ImageDataProperty, image.data);
+    format.setProperty(ImageKindProperty, static_cast<int>(image.kind));
+    format.setProperty(ImagePixelWidthProperty, image.pixelWidth);
+    format.setProperty(ImagePixelHeightProperty, image.pixelHeight);
+    format.setProperty(ImageWidthTwipsProperty, image.widthTwips);
+    format.setProperty(ImageHeightTwipsProperty, image.heightTwips);
+    if (image.widthTwips > 0)
+        format.setWidth(twipsToPixels(image.widthTwips));
+    if (image.heightTwips > 0)
+        format.setHeight(twipsToPixels(image.heightTwips));
+    return format;
+}
+
+std::optional<rich::Image> pictureFrom(const QTextFormat &format)
+{
+    if (!format.isImageFormat() || !format.hasProperty(ImageDataProperty))
+        return std::nullopt;
+    rich::Image image;
+    image.kind = static_cast<rich::Image::Kind>(format.intProperty(ImageKindProperty));
+    image.data = format.property(ImageDataProperty).toByteArray();
+    image.pixelWidth = format.intProperty(ImagePixelWidthProperty);
+    image.pixelHeight = format.intProperty(ImagePixelHeightProperty);
+    image.widthTwips = format.intProperty(ImageWidthTwipsProperty);
+    image.heightTwips = format.intProperty(ImageHeightTwipsProperty);
+    return image;
+}
+
+QVariantList rowGeometry(const rich::TableRow &row)
+{
+    QVariantList out { row.gap, row.left, static_cast<int>(row.alignment) };
+    for (const rich::TableCell &cell : row.cells)
+        out.append(cell.rightEdge);
+    return out;
+}
+
+QTextTableFormat tableFormat(const rich::Paragraph &table, int columns)
+{
+    QTextTableFormat format;
+    QVariantList rows;
+    for (const rich::TableRow &row : table.table)
+        rows.append(QVariant(rowGeometry(row)));
+    format.setProperty(TableRowsProperty, rows);
+
+    // What Qt shows: the widest row's cell widths as the columns, its gap as the padding.
+    const auto widest = std::max_element(table.table.begin(), table.table.end(),
+        [](const rich::TableRow &a, const rich::TableRow &b) { return a.cells.size() < b.cells.size(); });
+    QList<QTextLength> widths;
+    int previousEdge = 0;
+    for (const rich::TableCell &cell : widest->cells) {
+        const int width = cell.rightEdge - previousEdge;
+        previousEdge = cell.rightEdge;
+        widths.append(width > 0 ? QTextLength(QTextLength::FixedLength, twipsToPixels(width))
+                                : QTextLength(QTextLength::VariableLength, 0));
+    }
+    if (widths.size() == columns)
+        format.setColumnWidthConstraints(widths);
+    format.setCellPadding(twipsToPixels(widest->gap));
+    format.setCellSpacing(0);
+    format.setBorderCollapse(true);
+    if (widest->left > 0)
+        format.setLeftMargin(twipsToPixels(widest->left));
+    switch (widest->alignment) {
+    case rich::RowAlignment::Left:
+        format.setAlignment(Qt::AlignLeft);
+        break;
+    case rich::RowAlignment::Center:
+        format.setAlignment(Qt::AlignHCenter);
+        break;
+    case rich::RowAlignment::Right:
+        format.setAlignment(Qt::AlignRight);
+        break;
+    }
+    return format;
+}
+
+// Sets the format text typed into the cursor's empty block starts with. Qt keeps it on the
+// character before the block, which for the first block of a table cell or the block after a table
+// is the cell's or table's own marker: there it is merged, so that the marker keeps the cell's span
+// and the table it belongs to.
+void setFreshBlockCharFormat(QTextCursor &cursor, const QTextCharFormat &format)
+{
+    const int before = cursor.block().position() - 1;
+    const QChar marker = before >= 0 ? cursor.document()->characterAt(before) : QChar();
+    if (marker == QChar(FrameStart) || marker == QChar(FrameEnd))
+        cursor.mergeBlockCharFormat(format);
+    else
+        cursor.setBlockCharFormat(format);
+}
+
+void markGlue(QTextCursor &cursor)
+{
+    QTextBlockFormat format;
+    format.setProperty(GlueBlockProperty, true);
+    cursor.setBlockFormat(format);
+    setFreshBlockCharFormat(cursor, QTextCharFormat());
+}
+
+class Writer
+{
+public:
+    Writer(QTextDocument &document, const QString &defaultFont)
+        : m_document(document)
+        , m_defaultFont(defaultFont)
+        , m_formats(defaultFont)
+    { }
+
+    // Writes a sequence of paragraphs and tables, the body of the document or of one table cell,
+    // starting in the empty block at `cursor`.
+    void writeFlow(QTextCursor &cursor, const std::vector<rich::Paragraph> &paragraphs)
+    {
+        ListTracker lists;
+        // The block at the cursor is empty and belongs to no paragraph yet: at the start, and
+        // right after a table.
+        bool inFreshBlock = true;
+        for (const rich::Paragraph &paragraph : paragraphs) {
+            if (paragraph.isTable()) {
+                lists = ListTracker();
+                // A table opens at the end of the paragraph before it; with none, Qt still needs a
+                // block there, which the model does not have.
+                if (inFreshBlock)
+                    markGlue(cursor);
+                writeTable(cursor, paragraph);
+                inFreshBlock = true;
+                continue;
+            }
+            writeParagraph(cursor, paragraph, lists, inFreshBlock);
+            inFreshBlock = false;
+        }
+        // After a final table, or in a cell the model left without paragraphs.
+        if (inFreshBlock && !paragraphs.empty())
+            markGlue(cursor);
+    }
+
+private:
+    void writeParagraph(
+        QTextCursor &cursor, const rich::Paragraph &paragraph, ListTracker &lists, bool inFreshBlock)
+    {
         const QTextBlockFormat blockFormat = toQt(paragraph.format);
         const QTextCharFormat markFormat = paragraph.runs.empty()
-            ? toQt(rich::CharFormat(), defaultFont)
-            : toQt(paragraph.runs.front().format, defaultFont);
+            ? m_formats.get(rich::CharFormat(), QString())
+            : m_formats.get(paragraph.runs.front().format, QString());
+        bool fresh = inFreshBlock;
         auto startBlock = [&](const QTextCharFormat &charFormat) {
-            if (firstBlock) {
+            if (fresh) {
                 cursor.setBlockFormat(blockFormat);
-                cursor.setBlockCharFormat(charFormat);
-                firstBlock = false;
+                setFreshBlockCharFormat(cursor, charFormat);
+                fresh = false;
             } else {
                 cursor.insertBlock(blockFormat, charFormat);
             }
@@ -220,13 +417,20 @@ void writeDocument(QTextCursor &cursor, const rich::Document &model)
         };
         startBlock(markFormat);
         for (const rich::Run &run : paragraph.runs) {
-            const QTextCharFormat charFormat = toQt(run.format, defaultFont);
+            const QTextCharFormat charFormat = m_formats.get(run.format, run.link);
+            if (run.image) {
+                cursor.insertText(
+                    QString(QChar::ObjectReplacementCharacter), picture(*run.image, charFormat));
+                continue;
+            }
             qsizetype from = 0;
             for (;;) {
                 const qsizetype lineBreak = run.text.indexOf(QChar::LineSeparator, from);
                 const qsizetype to = lineBreak < 0 ? run.text.size() : lineBreak;
                 if (to > from)
-                    cursor.insertText(run.text.mid(from, to - from), charFormat);
+                    cursor.insertText(
+                        from == 0 && to == run.text.size() ? run.text : run.text.mid(from, to - from),
+                        charFormat);
                 if (lineBreak < 0)
                     break;
                 startBlock(charFormat);
@@ -234,6 +438,189 @@ void writeDocument(QTextCursor &cursor, const rich::Document &model)
             }
         }
     }
+
+    QTextImageFormat picture(const rich::Image &image, const QTextCharFormat &base)
+    {
+        QTextImageFormat format = pictureFormat(image, base);
+        const QString name = format.name();
+        if (!m_registered.contains(name)) {
+            m_registered.insert(name);
+            m_document.addResource(QTextDocument::ImageResource, QUrl(name), QImage::fromData(image.data));
+        }
+        return format;
+    }
+
+    void writeTable(QTextCursor &cursor, const rich::Paragraph &table)
+    {
+        const int rows = static_cast<int>(table.table.size());
+        int columns = 1;
+        for (const rich::TableRow &row : table.table)
+            columns = std::max(columns, static_cast<int>(row.cells.size()));
+        QTextTable *qtTable = cursor.insertTable(rows, columns, tableFormat(table, columns));
+        for (int r = 0; r < rows; ++r) {
+            const auto &cells = table.table[static_cast<size_t>(r)].cells;
+            // A short row ends in one cell that spans the rest; merged while still empty, so no
+            // text of the covered cells is carried into it.
+            const int count = std::max<int>(1, static_cast<int>(cells.size()));
+            if (count < columns)
+                qtTable->mergeCells(r, count - 1, 1, columns - count + 1);
+            for (int c = 0; c < static_cast<int>(cells.size()); ++c) {
+                QTextCursor cellCursor = qtTable->cellAt(r, c).firstCursorPosition();
+                writeFlow(cellCursor, cells[static_cast<size_t>(c)].paragraphs);
+            }
+        }
+        cursor.setPosition(qtTable->lastPosition() + 1);
+    }
+
+    QTextDocument &m_document;
+    QString m_defaultFont;
+    CharFormatCache m_formats;
+    QSet<QString> m_registered;
+};
+
+class Reader
+{
+public:
+    explicit Reader(const QString &defaultFont)
+        : m_defaultFont(defaultFont)
+    { }
+
+    std::vector<rich::Paragraph> readFlow(QTextFrame::iterator it)
+    {
+        std::vector<rich::Paragraph> out;
+        for (; !it.atEnd(); ++it) {
+            if (QTextFrame *frame = it.currentFrame()) {
+                if (auto *table = qobject_cast<QTextTable *>(frame)) {
+                    out.push_back(readTable(*table));
+                } else {
+                    // Only tables are made here; any other frame's text is kept as paragraphs.
+                    std::vector<rich::Paragraph> inner = readFlow(frame->begin());
+                    std::move(inner.begin(), inner.end(), std::back_inserter(out));
+                }
+                continue;
+            }
+            const QTextBlock block = it.currentBlock();
+            if (!isTableGlue(block))
+                out.push_back(readParagraph(block));
+        }
+        return out;
+    }
+
+private:
+    rich::Paragraph readParagraph(const QTextBlock &block)
+    {
+        rich::Paragraph paragraph;
+        paragraph.format = fromQt(block);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (!fragment.isValid() || fragment.length() == 0)
+                continue;
+            const QTextCharFormat charFormat = fragment.charFormat();
+            rich::CharFormat format = fromQt(charFormat, m_defaultFont);
+            const QString link = charFormat.isAnchor() ? charFormat.anchorHref() : QString();
+            if (charFormat.isImageFormat()) {
+                // Qt keeps equal neighbouring pictures in one fragment; each is a run of its own.
+                const std::optional<rich::Image> image = pictureFrom(charFormat);
+                if (!image)
+                    continue;
+                for (int i = 0; i < fragment.length(); ++i)
+                    paragraph.runs.push_back(
+                        rich::Run { QString(QChar::ObjectReplacementCharacter), format, link, image });
+                continue;
+            }
+            rich::Run *last = paragraph.runs.empty() ? nullptr : &paragraph.runs.back();
+            if (last && !last->image && last->format == format && last->link == link)
+                last->text += fragment.text();
+            else
+                paragraph.runs.push_back(
+                    rich::Run { fragment.text(), std::move(format), link, std::nullopt });
+        }
+        return paragraph;
+    }
+
+    rich::Paragraph readTable(QTextTable &table)
+    {
+        const QVariantList geometry = table.format().property(TableRowsProperty).toList();
+        rich::Paragraph out;
+        for (int r = 0; r < table.rows(); ++r) {
+            rich::TableRow row;
+            for (int c = 0; c < table.columns(); ++c) {
+                const QTextTableCell cell = table.cellAt(r, c);
+                // Covered by a cell spanning from the left or from above.
+                if (cell.row() != r || cell.column() != c)
+                    continue;
+                rich::TableCell modelCell;
+                modelCell.paragraphs = readFlow(cell.begin());
+                row.cells.push_back(std::move(modelCell));
+            }
+            const QVariantList stored = r < geometry.size() ? geometry[r].toList() : QVariantList();
+            if (stored.size() >= 3) {
+                row.gap = stored[0].toInt();
+                row.left = stored[1].toInt();
+                row.alignment = static_cast<rich::RowAlignment>(stored[2].toInt());
+            }
+            // The stored edges hold as long as the row still has the cells they were stored for;
+            // otherwise the edges follow Qt's columns.
+            if (stored.size() == 3 + static_cast<qsizetype>(row.cells.size())) {
+                for (size_t i = 0; i < row.cells.size(); ++i)
+                    row.cells[i].rightEdge = stored[3 + static_cast<qsizetype>(i)].toInt();
+            } else {
+                const QList<QTextLength> widths = table.format().columnWidthConstraints();
+                int edge = 0;
+                int column = 0;
+                for (rich::TableCell &cell : row.cells) {
+                    const int span = table.cellAt(r, column).columnSpan();
+                    for (int i = 0; i < span; ++i, ++column) {
+                        const bool fixed
+                            = column < widths.size() && widths[column].type() == QTextLength::FixedLength;
+                        edge += fixed ? pixelsToTwips(widths[column].rawValue()) : 1440;
+                    }
+                    cell.rightEdge = edge;
+                }
+            }
+            out.table.push_back(std::move(row));
+        }
+        return out;
+    }
+
+    QString m_defaultFont;
+};
+
+} // namespace
+
+bool isTableGlue(const QTextBlock &block)
+{
+    if (!block.isValid() || block.length() != 1 || !block.blockFormat().hasProperty(GlueBlockProperty))
+        return false;
+    // Only where Qt needs a block: just before a table opens or just after one closes. A marked
+    // block that the user has since moved away from there (Enter copies the block format) is a
+    // paragraph again.
+    const QTextDocument *document = block.document();
+    if (document->characterAt(block.position()) == QChar(FrameStart))
+        return true;
+    return block.position() > 0 && document->characterAt(block.position() - 1) == QChar(FrameEnd);
+}
+
+QVariant pictureResource(const QTextDocument &document, const QUrl &name)
+{
+    const QString wanted = name.toString();
+    const QList<QTextFormat> formats = document.allFormats();
+    for (const QTextFormat &format : formats) {
+        if (format.isImageFormat() && format.toImageFormat().name() == wanted
+            && format.hasProperty(ImageDataProperty)) {
+            const QImage image = QImage::fromData(format.property(ImageDataProperty).toByteArray());
+            if (!image.isNull())
+                return image;
+        }
+    }
+    return {};
+}
+
+void writeDocument(QTextCursor &cursor, const rich::Document &model)
+{
+    QTextDocument &document = *cursor.document();
+    document.setProperty(DefaultFontProperty, model.defaultFont);
+    Writer(document, model.defaultFont).writeFlow(cursor, model.paragraphs);
 }
 
 void fillDocument(QTextDocument &document, const rich::Document &model)
@@ -251,22 +638,7 @@ rich::Document readDocument(const QTextDocument &document)
 {
     rich::Document model;
     model.defaultFont = document.property(DefaultFontProperty).toString();
-    model.paragraphs.reserve(static_cast<size_t>(document.blockCount()));
-    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
-        rich::Paragraph paragraph;
-        paragraph.format = fromQt(block);
-        for (auto it = block.begin(); !it.atEnd(); ++it) {
-            const QTextFragment fragment = it.fragment();
-            if (!fragment.isValid() || fragment.length() == 0)
-                continue;
-            rich::CharFormat format = fromQt(fragment.charFormat(), model.defaultFont);
-            if (!paragraph.runs.empty() && paragraph.runs.back().format == format)
-                paragraph.runs.back().text += fragment.text();
-            else
-                paragraph.runs.push_back(rich::Run { fragment.text(), std::move(format) });
-        }
-        model.paragraphs.push_back(std::move(paragraph));
-    }
+    model.paragraphs = Reader(model.defaultFont).readFlow(document.rootFrame()->begin());
     return model;
 }
 

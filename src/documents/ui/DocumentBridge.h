@@ -3,8 +3,13 @@
 
 #include "documents/RichDocument.h"
 
+#include <QTextFormat>
+#include <QVariant>
+
+class QTextBlock;
 class QTextCursor;
 class QTextDocument;
+class QUrl;
 
 namespace quillet {
 
@@ -30,7 +35,48 @@ constexpr const char *DefaultFontProperty = "quilletDefaultFont";
 void writeDocument(QTextCursor &cursor, const rich::Document &model);
 
 // The content of `document` as the model: one paragraph per block, adjacent fragments with the
-// same model format merged into one run, empty paragraphs with no run.
+// same model format merged into one run, empty paragraphs with no run, each QTextTable a table.
 rich::Document readDocument(const QTextDocument &document);
+
+// --- How tables, pictures and links are kept in the QTextDocument ----------------------------
+//
+// Tables: one QTextTable per model table, as many columns as its widest row. A row with fewer
+// cells has its last cell spanning the columns left over. The model's row geometry (gap, left
+// edge, alignment and every cell's right edge, in twips) rides in the table format as
+// TableRowsProperty, so rows of different widths come back exactly; the column widths, padding
+// and alignment Qt shows are derived from it.
+//
+// Qt needs a block before every table (the one whose last character opens the table) and one
+// after it. A table that follows a paragraph opens at the end of that paragraph's block; where
+// there is no such paragraph (at the start, between two tables, after the last table) the bridge
+// adds an empty block marked with GlueBlockProperty, which is no paragraph of the model. Typing
+// into such a block makes it an ordinary paragraph.
+//
+// Pictures: one U+FFFC character in a QTextImageFormat whose name is a document image resource
+// holding the decoded picture. The encoded bytes, their kind and the four sizes are kept in the
+// format itself (ImageDataProperty ...), not beside the document, so a picture copied to the
+// clipboard, into another document or back by undo still saves byte for byte.
+//
+// Links: QTextCharFormat anchor with anchorHref; nothing else, since any colour or underline shown
+// would be saved as the run's own formatting.
+enum BridgeProperty : int {
+    GlueBlockProperty = QTextFormat::UserProperty + 0x5100, // bool, block format
+    TableRowsProperty, // QVariantList of QVariantList { gap, left, alignment, rightEdge... }
+    ImageDataProperty, // QByteArray
+    ImageKindProperty, // int: rich::Image::Kind
+    ImagePixelWidthProperty,
+    ImagePixelHeightProperty,
+    ImageWidthTwipsProperty,
+    ImageHeightTwipsProperty,
+};
+
+// Whether `block` is one of the empty blocks Qt needs around a table and the model does not have.
+// Such a block holds no text, and its end is no line break.
+bool isTableGlue(const QTextBlock &block);
+
+// The picture for an image resource `name` used somewhere in `document`, decoded from the bytes its
+// format carries; null when no format of the document names it. For documents that received
+// pictures by copy or paste, whose resources stayed in the document they came from.
+QVariant pictureResource(const QTextDocument &document, const QUrl &name);
 
 } // namespace quillet

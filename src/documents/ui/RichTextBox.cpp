@@ -16,6 +16,7 @@
 #include <QTextDocument>
 #include <QTextDocumentFragment>
 #include <QTextList>
+#include <QTextTable>
 
 #include <algorithm>
 #include <array>
@@ -45,12 +46,12 @@ QString withCrLf(QString text)
     return text;
 }
 
-// How a search text spells a line break in QTextDocument's raw text.
-QString withQtBreaks(QString text)
+// A search text with every line break (CR LF, CR or LF) spelt CR LF, as Text() has them.
+QString withCrLfBreaks(QString text)
 {
-    text.replace(QStringLiteral("\r\n"), QString(QChar::ParagraphSeparator));
-    text.replace(u'\r', QChar::ParagraphSeparator);
-    text.replace(u'\n', QChar::ParagraphSeparator);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(u'\r', u'\n');
+    text.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
     return text;
 }
 
@@ -259,11 +260,71 @@ RichTextBox::RichTextBox(QWidget *parent)
 
 // --- Coordinates -----------------------------------------------------------------------------
 
-qint32 RichTextBox::TextLength() const
+void RichTextBox::refreshBreakMarks() const
 {
     const QTextDocument *doc = document();
+    // The revision alone may stand still inside an open edit block; the sizes do not.
+    if (m_breakMarksValid && m_breakMarksRevision == doc->revision()
+        && m_breakMarksCharacters == doc->characterCount() && m_breakMarksBlocks == doc->blockCount())
+        return;
+    m_breakMarks.clear();
+    auto mark = [this](int position, int weight) { m_breakMarks.push_back({ position, weight, 0 }); };
+    const int lastBlockStart = doc->lastBlock().position();
+    // Depth first, so tables inside cells are seen too.
+    std::vector<QTextFrame *> frames { doc->rootFrame() };
+    while (!frames.empty()) {
+        QTextFrame *frame = frames.back();
+        frames.pop_back();
+        const QList<QTextFrame *> children = frame->childFrames();
+        frames.insert(frames.end(), children.begin(), children.end());
+        auto *table = qobject_cast<QTextTable *>(frame);
+        if (!table)
+            continue;
+        if (isTableGlue(doc->findBlock(table->firstPosition() - 1)))
+            mark(table->firstPosition() - 1, 0);
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int c = 0; c < table->columns(); ++c) {
+                const QTextTableCell cell = table->cellAt(r, c);
+                if (cell.row() == r && cell.column() == c && c + cell.columnSpan() < table->columns())
+                    mark(cell.lastPosition(), 1);
+            }
+        }
+        // The end of the document's last block is no character, whatever the block.
+        const QTextBlock after = doc->findBlock(table->lastPosition() + 1);
+        if (after.position() != lastBlockStart && isTableGlue(after))
+            mark(after.position(), 0);
+    }
+    std::sort(m_breakMarks.begin(), m_breakMarks.end(),
+        [](const BreakMark &a, const BreakMark &b) { return a.position < b.position; });
+    // The empty block between two tables closes one and opens the other.
+    m_breakMarks.erase(std::unique(m_breakMarks.begin(), m_breakMarks.end(),
+                           [](const BreakMark &a, const BreakMark &b) { return a.position == b.position; }),
+        m_breakMarks.end());
+    int dropped = 0;
+    for (BreakMark &m : m_breakMarks) {
+        dropped += 2 - m.weight;
+        m.dropped = dropped;
+    }
+    m_breakMarksValid = true;
+    m_breakMarksRevision = doc->revision();
+    m_breakMarksCharacters = doc->characterCount();
+    m_breakMarksBlocks = doc->blockCount();
+}
+
+int RichTextBox::droppedBefore(int qtPosition) const
+{
+    const auto it = std::lower_bound(m_breakMarks.begin(), m_breakMarks.end(), qtPosition,
+        [](const BreakMark &m, int position) { return m.position < position; });
+    return it == m_breakMarks.begin() ? 0 : std::prev(it)->dropped;
+}
+
+qint32 RichTextBox::TextLength() const
+{
+    refreshBreakMarks();
+    const QTextDocument *doc = document();
     // characterCount counts the final paragraph separator, which is not text.
-    return doc->characterCount() - 1 + (doc->blockCount() - 1);
+    const int qtEnd = doc->characterCount() - 1;
+    return qtEnd + (doc->blockCount() - 1) - droppedBefore(qtEnd);
 }
 
 qint32 RichTextBox::fromQtPosition(int qtPosition) const
@@ -271,7 +332,8 @@ qint32 RichTextBox::fromQtPosition(int qtPosition) const
     const QTextBlock block = document()->findBlock(qtPosition);
     if (!block.isValid())
         return qtPosition <= 0 ? 0 : TextLength();
-    return qtPosition + block.blockNumber();
+    refreshBreakMarks();
+    return qtPosition + block.blockNumber() - droppedBefore(qtPosition);
 }
 
 int RichTextBox::toQtPosition(qint32 position) const
@@ -279,12 +341,17 @@ int RichTextBox::toQtPosition(qint32 position) const
     const QTextDocument *doc = document();
     position = std::clamp(position, 0, TextLength());
     // The last block whose start, counted in CR LF, is at or before the position. A block's start
-    // is its Qt position plus one extra character for each break before it.
+    // is its Qt position plus one extra character for each break before it, less what the TABs
+    // and table-only blocks before it leave out. Starts never decrease, so this is a binary
+    // search; where an empty table-only block shares its start with the next, the next wins.
+    auto startOf = [&](const QTextBlock &block) {
+        return block.position() + block.blockNumber() - droppedBefore(block.position());
+    };
     int low = 0;
     int high = doc->blockCount() - 1;
     while (low < high) {
         const int middle = low + (high - low + 1) / 2;
-        if (doc->findBlockByNumber(middle).position() + middle <= position)
+        if (startOf(doc->findBlockByNumber(middle)) <= position)
             low = middle;
         else
             high = middle - 1;
@@ -292,14 +359,46 @@ int RichTextBox::toQtPosition(qint32 position) const
     const QTextBlock block = doc->findBlockByNumber(low);
     const int blockEnd = block.position() + block.length() - 1;
     // Between the CR and the LF there is no Qt position: it clamps to before the break.
-    return std::min(position - low, blockEnd);
+    return std::min(block.position() + (position - startOf(block)), blockEnd);
+}
+
+QString RichTextBox::crLfText(int qtFrom, int qtTo) const
+{
+    refreshBreakMarks();
+    const QTextDocument *doc = document();
+    QString out;
+    auto mark = std::lower_bound(m_breakMarks.begin(), m_breakMarks.end(), qtFrom,
+        [](const BreakMark &m, int position) { return m.position < position; });
+    for (QTextBlock block = doc->findBlock(qtFrom); block.isValid() && block.position() < qtTo;
+         block = block.next()) {
+        const int start = block.position();
+        const int end = start + block.length() - 1; // the block's last character ends it
+        const int from = std::max(qtFrom, start);
+        const int to = std::min(qtTo, end);
+        if (to > from)
+            out += block.text().mid(from - start, to - from);
+        if (end < qtFrom || end >= qtTo)
+            continue;
+        while (mark != m_breakMarks.end() && mark->position < end)
+            ++mark;
+        if (mark != m_breakMarks.end() && mark->position == end) {
+            if (mark->weight == 1)
+                out += u'\t';
+        } else {
+            out += QStringLiteral("\r\n");
+        }
+    }
+    return out;
 }
 
 // --- Text -------------------------------------------------------------------------------------
 
 QString RichTextBox::Text() const
 {
-    return withCrLf(document()->toRawText());
+    refreshBreakMarks();
+    if (m_breakMarks.empty() && document()->rootFrame()->childFrames().isEmpty())
+        return withCrLf(document()->toRawText());
+    return crLfText(0, document()->characterCount() - 1);
 }
 
 void RichTextBox::setText(const QString &text)
@@ -372,7 +471,11 @@ void RichTextBox::setSelLength(qint32 length)
 
 QString RichTextBox::SelText() const
 {
-    return withCrLf(textCursor().selectedText());
+    const QTextCursor cursor = textCursor();
+    if (document()->rootFrame()->childFrames().isEmpty())
+        return withCrLf(cursor.selectedText());
+    // Qt's own selected text drops what lies between cells.
+    return crLfText(cursor.selectionStart(), cursor.selectionEnd());
 }
 
 void RichTextBox::setSelText(const QString &text)
@@ -386,19 +489,22 @@ qint32 RichTextBox::Find(const QString &text, qint32 start)
 {
     if (text.isEmpty() || start > TextLength())
         return -1;
-    // The raw text is one copy per search, which a search has to read through anyway; searching
-    // it rather than block by block lets a match run across a line break.
-    const QString haystack = document()->toRawText();
-    const qsizetype found = haystack.indexOf(withQtBreaks(text), toQtPosition(start), Qt::CaseInsensitive);
+    // Searched in Text(), one copy per search that a search has to read through anyway, so a
+    // match runs across line breaks and table cells as the text reads. A start inside a CR LF
+    // begins at its CR, as the caret would.
+    const QString needle = withCrLfBreaks(text);
+    const qsizetype found
+        = Text().indexOf(needle, fromQtPosition(toQtPosition(std::max(0, start))), Qt::CaseInsensitive);
     if (found < 0)
         return -1;
-    const int matchStart = static_cast<int>(found);
+    const auto matchStart = static_cast<qint32>(found);
     QTextCursor cursor = textCursor();
-    cursor.setPosition(matchStart);
-    cursor.setPosition(matchStart + static_cast<int>(withQtBreaks(text).size()), QTextCursor::KeepAnchor);
+    cursor.setPosition(toQtPosition(matchStart));
+    cursor.setPosition(
+        toQtPosition(matchStart + static_cast<qint32>(needle.size())), QTextCursor::KeepAnchor);
     setTextCursor(cursor);
     ensureCursorVisible();
-    return fromQtPosition(matchStart);
+    return matchStart;
 }
 
 // --- Selection formats ------------------------------------------------------------------------
@@ -687,7 +793,10 @@ bool RichTextBox::SaveFile(const QString &path, int type, QString *error)
         return false;
     }
     TextEncoding used = m_encoding;
-    const QByteArray bytes = type == 1 ? encodeText(Text(), m_encoding, &used) : TextRTF();
+    // Pictures have no place in a text file; left in, U+FFFC would also force it to UTF-8.
+    const QByteArray bytes = type == 1
+        ? encodeText(Text().remove(QChar::ObjectReplacementCharacter), m_encoding, &used)
+        : TextRTF();
     const WriteResult written = writeFileAtomic(path, bytes);
     if (!written.ok) {
         if (error)
@@ -939,9 +1048,9 @@ QMimeData *RichTextBox::createMimeDataFromSelection() const
 {
     const QTextCursor cursor = textCursor();
     auto *mime = new QMimeData;
-    QString text = cursor.selectedText();
-    text.replace(QChar::ParagraphSeparator, u'\n');
-    text.replace(QChar::LineSeparator, u'\n');
+    QString text = SelText();
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.remove(QChar::ObjectReplacementCharacter);
     mime->setText(text);
     QTextDocument staging;
     QTextCursor(&staging).insertFragment(QTextDocumentFragment(cursor));
@@ -949,6 +1058,20 @@ QMimeData *RichTextBox::createMimeDataFromSelection() const
     for (const char *type : RtfMimeTypes)
         mime->setData(QLatin1String(type), rtf);
     return mime;
+}
+
+// --- Pictures ---------------------------------------------------------------------------------
+
+QVariant RichTextBox::loadResource(int type, const QUrl &name)
+{
+    // A picture pasted or dropped here arrives without its resource, which stayed in the document
+    // it came from; its format still carries the encoded bytes.
+    if (type == QTextDocument::ImageResource) {
+        const QVariant picture = pictureResource(*document(), name);
+        if (picture.isValid())
+            return picture;
+    }
+    return QTextEdit::loadResource(type, name);
 }
 
 } // namespace quillet

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QTextEdit>
 
+#include <vector>
+
 class QTextBlock;
 
 namespace quillet {
@@ -26,6 +28,20 @@ int windowsKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
 // Invariant that makes this hold: the document holds no U+2028 line separators. Every way in
 // (setText, setSelText, Shift+Enter, paste, RTF loading) turns a line separator into a paragraph
 // break.
+//
+// Tables read as the model's plain text does: the cells of a row separated by TAB, every row ending
+// in CR LF (the last row's CR LF also ends the table). Inside a cell each block is its text, and a
+// break between the blocks of one cell is CR LF. Qt ends the last block of a cell with the
+// character that opens the next cell or closes the table: that character is the TAB or the row's
+// CR LF. The block Qt keeps before or after a table where the model has no paragraph (see
+// isTableGlue) holds no text and its end is no character at all, so its one Qt position shares
+// its CR LF position with the position after it. A picture is one character, U+FFFC, in Text()
+// and in positions alike, so that Text().mid(SelStart, SelLength) == SelText always holds.
+//
+// The few block ends that are not CR LF (cell ends inside a row, ends of those empty blocks) are
+// collected once per revision of the document in table order, which costs O(cells + tables)
+// when the document has changed, and O(log n) per conversion after it; a document without tables
+// has none and keeps the plain O(log n) arithmetic.
 class RichTextBox : public QTextEdit
 {
     Q_OBJECT
@@ -102,6 +118,7 @@ protected:
     bool canInsertFromMimeData(const QMimeData *source) const override;
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
+    QVariant loadResource(int type, const QUrl &name) override;
 
 private:
     // Replaces everything as a load does: no Change, no undo history, caret at the start.
@@ -123,6 +140,27 @@ private:
     void mergeSelectionFormat(const QTextCharFormat &format);
 
     void emitMouse(void (RichTextBox::*signal)(int, int, int, int), int button, QMouseEvent *event);
+
+    // A block end that does not count as the two characters CR LF: weight 1 is a TAB between
+    // cells, weight 0 the end of an empty block kept only for a table. `dropped` is how many
+    // characters fewer than CR LF this and every earlier such end leave, in total.
+    struct BreakMark
+    {
+        int position; // Qt position of the block's last character
+        int weight;
+        int dropped;
+    };
+    void refreshBreakMarks() const;
+    // Characters fewer than CR LF left by the block ends before `qtPosition`.
+    int droppedBefore(int qtPosition) const;
+    // The text between two Qt positions in CR LF coordinates.
+    QString crLfText(int qtFrom, int qtTo) const;
+
+    mutable std::vector<BreakMark> m_breakMarks;
+    mutable bool m_breakMarksValid = false;
+    mutable int m_breakMarksRevision = -1;
+    mutable int m_breakMarksCharacters = -1;
+    mutable int m_breakMarksBlocks = -1;
 
     bool m_loading = false;
     qint32 m_rightMargin = 0;
