@@ -23,6 +23,8 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -328,13 +330,55 @@ constexpr bool wordsSorted()
 }
 static_assert(wordsSorted(), "kWords must stay sorted for the binary search");
 
+// Control words are looked up for every word in the file, so by hash rather than by binary
+// search: an open-addressed table built once, well under half full.
+class WordIndex
+{
+public:
+    WordIndex()
+    {
+        m_slots.fill(-1);
+        for (std::size_t i = 0; i < std::size(kWords); ++i) {
+            std::size_t slot = hash(kWords[i].name) & kMask;
+            while (m_slots[slot] >= 0)
+                slot = (slot + 1) & kMask;
+            m_slots[slot] = qint16(i);
+        }
+    }
+
+    const Word *find(std::string_view name) const
+    {
+        for (std::size_t slot = hash(name) & kMask;; slot = (slot + 1) & kMask) {
+            const qint16 index = m_slots[slot];
+            if (index < 0)
+                return nullptr;
+            const Word &word = kWords[index];
+            if (word.name.size() == name.size()
+                && std::memcmp(word.name.data(), name.data(), name.size()) == 0)
+                return &word;
+        }
+    }
+
+private:
+    static constexpr std::size_t kSize = 1024;
+    static constexpr std::size_t kMask = kSize - 1;
+    static_assert(std::size(kWords) * 2 < kSize);
+
+    static std::size_t hash(std::string_view name)
+    {
+        std::uint32_t h = 2166136261u; // FNV-1a
+        for (char c : name)
+            h = (h ^ std::uint8_t(c)) * 16777619u;
+        return h ^ (h >> 15);
+    }
+
+    std::array<qint16, kSize> m_slots;
+};
+
 const Word *findWord(std::string_view name)
 {
-    const Word *it = std::lower_bound(std::begin(kWords), std::end(kWords), name,
-        [](const Word &w, std::string_view n) { return w.name < n; });
-    if (it != std::end(kWords) && it->name == name)
-        return it;
-    return nullptr;
+    static const WordIndex index;
+    return index.find(name);
 }
 
 // Destinations that "\*" must not skip, because we read them.

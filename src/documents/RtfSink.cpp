@@ -3,6 +3,9 @@
 
 #include "documents/CodePages.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace quillet::rich {
 
 void DocumentSink::text(QStringView text, const CharFormat &format, const QString &link)
@@ -154,52 +157,63 @@ void EncodedTextSink::put(QStringView text)
         return;
     const char16_t *p = reinterpret_cast<const char16_t *>(text.data());
     const char16_t *end = p + text.size();
+    // Room for the worst case (three bytes per UTF-16 unit), written through a pointer: this is
+    // the inner loop of a large conversion.
+    const qsizetype used = m_buffer.size();
+    m_buffer.resize(used + 3 * text.size() + 3);
+    char *out = m_buffer.data() + used;
     if (!m_utf8) {
         for (; p < end; ++p) {
             const char16_t c = *p;
             if (c < 0x80) {
-                m_buffer.append(char(c));
+                *out++ = char(c);
                 continue;
             }
             const int byte = codepages::toWindows1252(c);
             if (byte < 0) {
                 m_needsUtf8 = true;
+                m_buffer.resize(used);
                 requestStop();
                 return;
             }
-            m_buffer.append(char(byte));
+            *out++ = char(byte);
         }
     } else {
         for (; p < end; ++p) {
             char32_t c = *p;
+            if (c < 0x80 && m_highSurrogate == 0) {
+                *out++ = char(c);
+                continue;
+            }
             if (m_highSurrogate != 0) {
+                const char16_t high = std::exchange(m_highSurrogate, 0);
                 if (c >= 0xDC00 && c <= 0xDFFF) {
-                    c = 0x10000 + ((char32_t(m_highSurrogate) - 0xD800) << 10) + (c - 0xDC00);
-                    m_highSurrogate = 0;
-                    const char bytes[] = { char(0xF0 | c >> 18), char(0x80 | (c >> 12 & 0x3F)),
-                        char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F)) };
-                    m_buffer.append(bytes, 4);
+                    c = 0x10000 + ((char32_t(high) - 0xD800) << 10) + (c - 0xDC00);
+                    *out++ = char(0xF0 | c >> 18);
+                    *out++ = char(0x80 | (c >> 12 & 0x3F));
+                    *out++ = char(0x80 | (c >> 6 & 0x3F));
+                    *out++ = char(0x80 | (c & 0x3F));
                     continue;
                 }
-                m_buffer.append("\xef\xbf\xbd");
-                m_highSurrogate = 0;
+                out = std::copy_n("\xef\xbf\xbd", 3, out); // a lone high surrogate
             }
             if (c < 0x80) {
-                m_buffer.append(char(c));
+                *out++ = char(c);
             } else if (c < 0x800) {
-                const char bytes[] = { char(0xC0 | c >> 6), char(0x80 | (c & 0x3F)) };
-                m_buffer.append(bytes, 2);
+                *out++ = char(0xC0 | c >> 6);
+                *out++ = char(0x80 | (c & 0x3F));
             } else if (c >= 0xD800 && c <= 0xDBFF) {
                 m_highSurrogate = char16_t(c);
             } else if (c >= 0xDC00 && c <= 0xDFFF) {
-                m_buffer.append("\xef\xbf\xbd"); // a lone low surrogate
+                out = std::copy_n("\xef\xbf\xbd", 3, out); // a lone low surrogate
             } else {
-                const char bytes[]
-                    = { char(0xE0 | c >> 12), char(0x80 | (c >> 6 & 0x3F)), char(0x80 | (c & 0x3F)) };
-                m_buffer.append(bytes, 3);
+                *out++ = char(0xE0 | c >> 12);
+                *out++ = char(0x80 | (c >> 6 & 0x3F));
+                *out++ = char(0x80 | (c & 0x3F));
             }
         }
     }
+    m_buffer.resize(out - m_buffer.data());
     if (m_buffer.size() >= kWriteChunk) {
         const char16_t pending = m_highSurrogate;
         m_highSurrogate = 0; // a pair split here is completed by the next piece
