@@ -82,10 +82,14 @@ measure() {
 }
 
 echo "Quillet ($QUILLET), best of $RUNS"
+# A one-line note shows what the process costs before any input: on small inputs that fixed part
+# dominates the memory per MB.
+printf '{\\rtf1\\ansi one line\\par}' >"$DATA/note-tiny.rtf"
 # The command line splits at "/", so the names are plain names in the current folder.
 for _ in $(seq "$RUNS"); do
     measure quillet-50MB "$BIG" "$DATA/out-quillet-50.txt" "$QUILLET" "/$BIG/out-quillet-50.txt"
     measure quillet-5MB "$SMALL" "$DATA/out-quillet-5.txt" "$QUILLET" "/$SMALL/out-quillet-5.txt"
+    measure quillet-tiny note-tiny.rtf "$DATA/out-quillet-tiny.txt" "$QUILLET" /note-tiny.rtf/out-quillet-tiny.txt
 done
 
 if command -v pandoc >/dev/null; then
@@ -116,6 +120,8 @@ awk '
             "peak RSS MB", "RSS/input", "t/Quillet", "RSS/Quillet"
         q = index_of["quillet-5MB"]
         for (i = 1; i <= count; ++i) {
+            if (label[i] == "quillet-tiny")
+                continue
             printf "%-17s %8.1f %9.3f %9.1f %12.1f %11.2f", label[i], mb[i], secs[i],
                 mb[i] / secs[i], rss[i], rss[i] / mb[i]
             if (label[i] ~ /-5MB$/)
@@ -125,8 +131,10 @@ awk '
         print ""
         print "(t/Quillet and RSS/Quillet: against Quillet on the same 5 MB note; above 1 means Quillet is faster or smaller)"
         print ""
+        t = index_of["quillet-tiny"]
+        printf "Quillet on a one-line note: %.3f s, peak RSS %.1f MB (the fixed cost of the process)\n\n", secs[t], rss[t]
         for (i = 1; i <= count; ++i) {
-            if (label[i] !~ /^quillet/)
+            if (label[i] !~ /^quillet-[0-9]/)
                 continue
             speed = mb[i] / secs[i]
             printf "%-17s speed %7.1f MB/s (target >= 100): %s;  peak RSS %.2fx input (target <= 2): %s\n",
