@@ -140,7 +140,7 @@ EncodedTextSink::EncodedTextSink(QIODevice &device, bool utf8)
 bool EncodedTextSink::flush()
 {
     if (m_utf8 && m_highSurrogate != 0) {
-        m_buffer.append("\xef\xbf\xbd"); // a lone high surrogate, as Qt encodes it
+        m_buffer.append('?'); // a lone high surrogate, as QString::toUtf8() writes it
         m_highSurrogate = 0;
     }
     if (m_ok && !m_buffer.isEmpty() && m_device.write(m_buffer) != m_buffer.size())
@@ -195,7 +195,7 @@ void EncodedTextSink::put(QStringView text)
                     *out++ = char(0x80 | (c & 0x3F));
                     continue;
                 }
-                out = std::copy_n("\xef\xbf\xbd", 3, out); // a lone high surrogate
+                *out++ = '?'; // a lone high surrogate, as QString::toUtf8() writes it
             }
             if (c < 0x80) {
                 *out++ = char(c);
@@ -205,7 +205,7 @@ void EncodedTextSink::put(QStringView text)
             } else if (c >= 0xD800 && c <= 0xDBFF) {
                 m_highSurrogate = char16_t(c);
             } else if (c >= 0xDC00 && c <= 0xDFFF) {
-                out = std::copy_n("\xef\xbf\xbd", 3, out); // a lone low surrogate
+                *out++ = '?'; // a lone low surrogate
             } else {
                 *out++ = char(0xE0 | c >> 12);
                 *out++ = char(0x80 | (c >> 6 & 0x3F));

@@ -24,12 +24,10 @@ public:
         d.defaultFont = pick<QString>({ u""_s, u"Calibri"_s, u"Segoe UI"_s });
         const int paragraphs = between(1, 8);
         for (int p = 0; p < paragraphs; ++p) {
-            Paragraph paragraph;
-            paragraph.format = paragraphFormat();
-            const int runs = between(0, 5);
-            for (int r = 0; r < runs; ++r)
-                paragraph.runs.push_back(textRun(text(), charFormat()));
-            d.paragraphs.push_back(std::move(paragraph));
+            if (chance(15))
+                d.paragraphs.push_back(table());
+            else
+                d.paragraphs.push_back(paragraph());
         }
         return normalized(std::move(d));
     }
@@ -41,6 +39,59 @@ private:
     template <typename T> T pick(std::initializer_list<T> values)
     {
         return *(values.begin() + between(0, int(values.size()) - 1));
+    }
+
+    Paragraph paragraph()
+    {
+        Paragraph paragraph;
+        paragraph.format = paragraphFormat();
+        const int runs = between(0, 5);
+        for (int r = 0; r < runs; ++r) {
+            rich::Run run = textRun(text(), charFormat());
+            if (chance(15))
+                run.link
+                    = pick<QString>({ u"https://example.com/a?b=1&c"_s, u"#anchor"_s, u"page.html#part"_s,
+                        u"C:\\notes\\a \"quoted\" file.txt"_s, u"mailto:caf\u00e9@x.org"_s, u"#"_s });
+            if (chance(10)) {
+                run.image = Image { pick({ Image::Kind::Png, Image::Kind::Jpeg }), imageBytes(),
+                    between(0, 500), between(0, 500), pick({ 0, 1500, 7200 }), pick({ 0, 900 }) };
+                run.text = QString(QChar(0xFFFC));
+            }
+            paragraph.runs.push_back(std::move(run));
+        }
+        return paragraph;
+    }
+
+    Paragraph table()
+    {
+        Paragraph result;
+        const int rows = between(1, 3);
+        for (int r = 0; r < rows; ++r) {
+            TableRow row;
+            row.gap = pick({ 0, 108, 120 });
+            row.left = pick({ 0, -108, 360 });
+            row.alignment = pick({ RowAlignment::Left, RowAlignment::Center, RowAlignment::Right });
+            const int cells = between(1, 4); // rows of one table may differ
+            for (int c = 0; c < cells; ++c) {
+                TableCell cell;
+                cell.rightEdge = 1440 * (c + 1) + pick({ 0, 7 });
+                const int count = between(0, 3);
+                for (int i = 0; i < count; ++i)
+                    cell.paragraphs.push_back(paragraph());
+                row.cells.push_back(std::move(cell));
+            }
+            result.table.push_back(std::move(row));
+        }
+        return result;
+    }
+
+    QByteArray imageBytes()
+    {
+        QByteArray bytes;
+        const int size = pick({ 1, 63, 64, 65, 200 });
+        for (int i = 0; i < size; ++i)
+            bytes.append(char(between(0, 255)));
+        return bytes;
     }
 
     QString text()
@@ -208,6 +259,93 @@ TEST(RtfWriter, raisedAndLoweredTextInGroups)
     const QByteArray rtf = writeRtf(d);
     EXPECT_TRUE(rtf.contains("E=mc{\\super 2} x\\par")) << rtf.toStdString();
     EXPECT_EQ(readRtf(rtf), d);
+}
+
+// A document with one of everything the writer knows beyond text.
+Document tableLinkAndPicture()
+{
+    Document d;
+    d.paragraphs.push_back(Paragraph { {}, { textRun(u"Before"_s) }, {} });
+    CharFormat bold;
+    bold.bold = true;
+    TableRow first { 108, -108, RowAlignment::Center, {} };
+    first.cells.push_back(TableCell { 2000, { Paragraph { {}, { textRun(u"Name"_s, bold) }, {} } } });
+    ParagraphFormat right;
+    right.alignment = Alignment::Right;
+    first.cells.push_back(TableCell { 4000,
+        { Paragraph { right, { textRun(u"two"_s) }, {} }, Paragraph { {}, { textRun(u"lines"_s) }, {} } } });
+    TableRow second { 108, -108, RowAlignment::Left, {} };
+    second.cells.push_back(TableCell { 4000, { Paragraph {} } });
+    Paragraph table;
+    table.table = { first, second };
+    d.paragraphs.push_back(table);
+    Paragraph after;
+    after.runs.push_back(textRun(u"see "_s));
+    after.runs.push_back(textRun(u"the site"_s, bold, u"https://example.com/?a=\"b\""_s));
+    rich::Run picture = textRun(QString(QChar(0xFFFC)));
+    picture.image = Image { Image::Kind::Png, QByteArray(100, '\x89'), 16, 8, 240, 120 };
+    after.runs.push_back(picture);
+    d.paragraphs.push_back(after);
+    return d;
+}
+
+TEST(RtfWriter, writesTablesLinksAndPicturesAsOtherReadersExpect)
+{
+    const Document d = tableLinkAndPicture();
+    const QByteArray rtf = writeRtf(d);
+    EXPECT_TRUE(rtf.contains("\\trowd\\trgaph108\\trleft-108\\trqc\\cellx2000\\cellx4000\r\n"
+                             "\\pard\\intbl\\b Name\\cell\r\n\\pard\\intbl\\qr\\b0 two\\par\r\n"
+                             "\\pard\\intbl lines\\cell\r\n\\row\r\n"))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("\\trowd\\trgaph108\\trleft-108\\cellx4000\r\n\\pard\\intbl\\cell\r\n\\row\r\n"
+                             "\\pard see "))
+        << rtf.toStdString();
+    EXPECT_TRUE(rtf.contains("{\\field{\\*\\fldinst{HYPERLINK \"https://example.com/?a=\\\\\"b\\\\\"\"}}"
+                             "{\\fldrslt{\\b the site}}}"))
+        << rtf.toStdString();
+    // 100 bytes: a line of 64 and a line of 36, in hex.
+    const QByteArray pict = "{\\pict\\pngblip\\picw16\\pich8\\picwgoal240\\pichgoal120\r\n"
+        + QByteArray(128, '8').replace("88", "89") + "\r\n" + QByteArray(72, '8').replace("88", "89")
+        + "\r\n}";
+    EXPECT_TRUE(rtf.contains(pict)) << rtf.toStdString();
+    EXPECT_EQ(readRtf(rtf), d);
+}
+
+TEST(RtfRoundTrip, tablesNormalizeToWhatReadsBack)
+{
+    // A nested table flattens into its cell; a row without cells goes; a cell without paragraphs
+    // gets one; two tables side by side are one; a cell may end in an empty paragraph.
+    Paragraph inner;
+    inner.table = { TableRow { 0, 0, RowAlignment::Left,
+        { TableCell { 500, { Paragraph { {}, { textRun(u"x"_s) }, {} } } }, TableCell { 900, {} },
+            TableCell { 1000, { Paragraph { {}, { textRun(u"y"_s) }, {} } } } } } };
+    Paragraph outer;
+    outer.table
+        = { TableRow { 0, 0, RowAlignment::Left,
+                { TableCell { 2000, { inner, Paragraph { {}, { textRun(u"z"_s) }, {} }, Paragraph {} } },
+                    TableCell { 3000, {} } } },
+              TableRow {} };
+    Paragraph another;
+    another.table = { TableRow { 5, 6, RowAlignment::Right, { TableCell { 7, {} } } } };
+    Document d;
+    d.paragraphs = { outer, another };
+    const Document n = normalized(d);
+    ASSERT_EQ(n.paragraphs.size(), 1u);
+    ASSERT_EQ(n.paragraphs[0].table.size(), 2u);
+    const std::vector<Paragraph> &cell = n.paragraphs[0].table[0].cells[0].paragraphs;
+    ASSERT_EQ(cell.size(), 4u);
+    EXPECT_EQ(plainText(n), u"x\r\ny\r\nz\r\n\t\r\n\r\n"_s);
+    EXPECT_EQ(normalized(n), n);
+    const QByteArray rtf = writeRtf(d);
+    EXPECT_EQ(readRtf(rtf), n) << rtf.toStdString();
+}
+
+TEST(RtfRoundTrip, tablesLinksAndPicturesSurvive)
+{
+    const Document d = tableLinkAndPicture();
+    ASSERT_EQ(normalized(d), d);
+    EXPECT_EQ(readRtf(writeRtf(d)), d);
+    EXPECT_EQ(plainText(d), u"Before\r\nName\ttwo\r\nlines\r\n\r\nsee the site"_s);
 }
 
 } // namespace
