@@ -4,12 +4,15 @@
 
 #include "documents/RichDocument.h"
 #include "documents/Rtf.h"
+#include "documents/TextEncoding.h"
+#include "shell/BatchConversion.h"
 
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -377,6 +380,33 @@ TEST_P(CorpusFileTest, OwnWriterKeepsWordsTablesAndLists)
     const Document again = rich::readRtf(rich::writeRtf(read));
     EXPECT_EQ(firstDifference(words(rich::plainText(read)), words(rich::plainText(again))), "");
     EXPECT_EQ(structureOf(again), structureOf(read));
+}
+
+// "/in.rtf/out.txt" streams the text out without building the document, a separate path from the
+// reader behind the editor: it must write the same text, in Windows-1252 when that page holds it
+// all and as UTF-8 with a BOM otherwise.
+TEST_P(CorpusFileTest, BatchConversionWritesTheTextTheReaderSees)
+{
+    const CorpusFile &file = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.filePath(QStringLiteral("out.txt"));
+    const ConversionResult result = ConvertFromCommandLine({ corpusDir() + u'/' + file.rtf, target });
+    ASSERT_EQ(result.exitCode, 0) << result.error.toStdString();
+
+    QFile written(target);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray bytes = written.readAll();
+    const QString text = decodeText(bytes).text;
+    const QString expected = rich::plainText(rich::readRtf(readFixture(file.rtf)));
+    EXPECT_EQ(firstDifference(words(expectedText(file.source)), words(text)), "");
+    EXPECT_TRUE(text == expected)
+        << "the conversion and the reader differ from character "
+        << std::mismatch(text.begin(), text.end(), expected.begin(), expected.end()).first - text.begin();
+
+    TextEncoding needed = TextEncoding::Windows1252;
+    encodeText(expected, TextEncoding::Windows1252, &needed);
+    EXPECT_EQ(bytes.startsWith("\xEF\xBB\xBF"), needed != TextEncoding::Windows1252);
 }
 
 std::string testName(const testing::TestParamInfo<CorpusFile> &info)
