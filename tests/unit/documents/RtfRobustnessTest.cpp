@@ -1,4 +1,5 @@
 // Hostile and broken RTF: the reader must not crash, hang or grow without bound.
+#include "DocumentPrinters.h"
 #include "documents/Rtf.h"
 
 #include <gtest/gtest.h>
@@ -11,12 +12,35 @@ namespace quillet::rich {
 using namespace Qt::StringLiterals;
 namespace {
 
-qsizetype textSize(const Document &d)
+qsizetype textSize(const std::vector<Paragraph> &paragraphs)
 {
     qsizetype n = 0;
-    for (const Paragraph &p : d.paragraphs) {
+    for (const Paragraph &p : paragraphs) {
         for (const Run &r : p.runs)
-            n += r.text.size();
+            n += r.text.size() + (r.image ? r.image->data.size() : 0);
+        for (const TableRow &row : p.table) {
+            for (const TableCell &cell : row.cells)
+                n += textSize(cell.paragraphs);
+        }
+    }
+    return n;
+}
+
+qsizetype textSize(const Document &d)
+{
+    return textSize(d.paragraphs);
+}
+
+// Paragraphs and cells, everywhere in the document.
+qsizetype blockCount(const std::vector<Paragraph> &paragraphs)
+{
+    qsizetype n = 0;
+    for (const Paragraph &p : paragraphs) {
+        ++n;
+        for (const TableRow &row : p.table) {
+            for (const TableCell &cell : row.cells)
+                n += 1 + blockCount(cell.paragraphs);
+        }
     }
     return n;
 }
@@ -79,7 +103,12 @@ TEST(RtfRobustness, randomGarbage)
     std::mt19937 random(7);
     const char alphabet[] = "{}\\\\\\'*;-0123456789 abcdefghiklnoprstuxABF\r\n\xe9\x80";
     const char *words[] = { "\\par", "\\bin5 ", "\\u-1", "\\uc3", "\\'", "\\*\\pn", "\\pnlvlblt", "\\fonttbl",
-        "\\colortbl", "\\f1", "\\fcharset204", "\\cell", "\\row", "\\line", "\\plain", "\\pard", "{\\pict" };
+        "\\colortbl", "\\f1", "\\fcharset204", "\\cell", "\\row", "\\line", "\\plain", "\\pard", "{\\pict",
+        "\\trowd", "\\cellx100", "\\intbl", "\\nestcell", "\\nestrow", "\\pngblip", "\\jpegblip", "89504e",
+        "{\\field{\\*\\fldinst HYPERLINK \"x\"}{\\fldrslt ", "\\ls1",
+        "{\\*\\listtable{\\list{\\listlevel\\levelnfc23}\\listid1}}",
+        "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}}", "{\\*\\shppict", "{\\nonshppict",
+        "\\page" };
     const auto start = std::chrono::steady_clock::now();
     for (int i = 0; i < 3000; ++i) {
         QByteArray input = "{\\rtf1 ";
@@ -95,8 +124,12 @@ TEST(RtfRobustness, randomGarbage)
         // At most one character per input byte, and a paragraph needs at least four.
         ASSERT_LE(textSize(d), input.size());
         ASSERT_LE(qsizetype(d.paragraphs.size()), input.size() / 4 + 1);
-        // What was read can be written and read again.
-        readRtf(writeRtf(d));
+        // Every paragraph or cell costs the input at least three bytes ("\\row" closes a cell
+        // padded out from a "\\cellx0" that is seven).
+        ASSERT_LE(blockCount(d.paragraphs), input.size() / 3 + 2);
+        // What was read can be written and read again, as the same document once normalized.
+        const Document n = normalized(d);
+        ASSERT_EQ(readRtf(writeRtf(n)), n) << input.toStdString();
     }
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
@@ -109,6 +142,40 @@ TEST(RtfRobustness, binaryBytes)
         input.append(char(random()));
     const Document d = readRtf(input);
     EXPECT_LE(textSize(d), input.size());
+}
+
+TEST(RtfRobustness, hostileTablesPicturesAndFields)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray rtf;
+    };
+    const Case cases[] = {
+        { "binPastTheEndInPicture", "{\\rtf1 a{\\pict\\pngblip\\bin999999999 abc" },
+        { "hugePictureSizes",
+            "{\\rtf1{\\pict\\pngblip\\picw99999999999\\picwgoal-99999999999\\picscalex99999999999"
+            "\\picscaley-5 89}}" },
+        { "oddHexDigits", "{\\rtf1{\\pict\\jpegblip abc}}" },
+        { "manyCellsInOneRow", "{\\rtf1\\trowd" + QByteArray("\\cellx1").repeated(5000) + "\\intbl\\row}" },
+        { "manyCellEnds", "{\\rtf1\\intbl" + QByteArray("\\cell").repeated(5000) + "\\row}" },
+        { "unclosedField", "{\\rtf1{\\field{\\*\\fldinst{HYPERLINK \"" + QByteArray(200000, 'x') },
+        { "fieldWithoutResult", "{\\rtf1{\\field{\\*\\fldinst HYPERLINK \"x\"}}after}" },
+        { "nestedPictures", "{\\rtf1{\\pict\\pngblip{\\pict\\pngblip 89}50}}" },
+        { "listTableWithoutLists", "{\\rtf1{\\*\\listtable\\levelnfc23\\listid5}\\ls5 x}" },
+        { "deepGroupsInCells",
+            "{\\rtf1\\trowd\\cellx1\\intbl" + QByteArray(50000, '{') + "x\\cell\\row" + QByteArray(50000, '}')
+                + "}" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Document d = readRtf(c.rtf);
+        ASSERT_GE(d.paragraphs.size(), 1u);
+        EXPECT_LE(textSize(d), c.rtf.size());
+        EXPECT_LE(blockCount(d.paragraphs), c.rtf.size() / 3 + 2);
+        const Document n = normalized(d);
+        EXPECT_EQ(readRtf(writeRtf(n)), n);
+    }
 }
 
 } // namespace
