@@ -2,6 +2,7 @@
 #include "shell/BatchConversion.h"
 
 #include "documents/FileIO.h"
+#include "documents/Rtf.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,4 +124,57 @@ TEST_F(ConversionTest, TargetInAMissingFolderFails)
     const ConversionResult result = ConvertFromCommandLine({ path("a.rtf"), path("nowhere/out.txt") });
     EXPECT_NE(result.exitCode, 0);
     EXPECT_TRUE(result.error.contains(QStringLiteral("nowhere/out.txt")));
+}
+
+TEST_F(ConversionTest, RtfTableToTextSeparatesCellsWithTabsAndEndsRowsWithCrLf)
+{
+    write("t.rtf",
+        "{\\rtf1\\ansi Before\\par\\trowd\\trgaph108\\cellx2000\\cellx4000\\cellx6000\\pard\\intbl "
+        "{\\b Name}\\cell Caf\\'e9\\cell\\cell\\row\\trowd\\cellx3000\\pard\\intbl x{\\pict\\pngblip 8950}y"
+        "\\cell\\row\\pard After\\par}");
+    const ConversionResult result = ConvertFromCommandLine({ path("t.rtf"), path("t.txt") });
+    EXPECT_EQ(result.exitCode, 0) << result.error.toStdString();
+    EXPECT_EQ(read("t.txt"), QByteArray("Before\r\nName\tCaf\xe9\t\r\nxy\r\nAfter"));
+}
+
+TEST_F(ConversionTest, RtfToTextFallsBackToUtf8LateInTheFile)
+{
+    // The first character outside Windows-1252 comes after more than a write buffer of text.
+    const QByteArray body = QByteArray("caf\\'e9 ").repeated(300000);
+    write("late.rtf", "{\\rtf1\\ansi " + body + "\\par \\u1046?}");
+    ASSERT_EQ(ConvertFromCommandLine({ path("late.rtf"), path("late.txt") }).exitCode, 0);
+    const QByteArray text = read("late.txt");
+    EXPECT_TRUE(text.startsWith("\xef\xbb\xbf"
+                                "caf\xc3\xa9 caf"))
+        << text.left(20).toStdString();
+    EXPECT_TRUE(text.endsWith("caf\xc3\xa9 \r\n\xd0\x96"));
+    EXPECT_EQ(text.size(), 3 + 300000 * 6 + 2 + 2);
+}
+
+TEST_F(ConversionTest, RtfToRtfKeepsTableLinkAndPicture)
+{
+    write("in.rtf",
+        "{\\rtf1\\ansi\\trowd\\trgaph120\\trleft10\\cellx1500\\cellx3000\\pard\\intbl one\\cell "
+        "two\\cell\\row"
+        "\\pard see {\\field{\\*\\fldinst{HYPERLINK \"https://example.com/\"}}{\\fldrslt{\\ul site}}} "
+        "{\\pict\\pngblip\\picw2\\pich3\\picwgoal30\\pichgoal45 89504e470d0a1a0a}\\par}");
+    ASSERT_EQ(ConvertFromCommandLine({ path("in.rtf"), path("out.rtf") }).exitCode, 0);
+    const rich::Document original = rich::readRtf(read("in.rtf"));
+    const rich::Document rewritten = rich::readRtf(read("out.rtf"));
+    EXPECT_EQ(rewritten, original);
+    ASSERT_EQ(rewritten.paragraphs.size(), 2u);
+    ASSERT_EQ(rewritten.paragraphs[0].table.size(), 1u);
+    const rich::TableRow &row = rewritten.paragraphs[0].table[0];
+    EXPECT_EQ(row.gap, 120);
+    EXPECT_EQ(row.left, 10);
+    ASSERT_EQ(row.cells.size(), 2u);
+    EXPECT_EQ(row.cells[1].rightEdge, 3000);
+    EXPECT_EQ(rich::plainText(rewritten), QStringLiteral("one\ttwo\r\nsee site "));
+    const std::vector<rich::Run> &runs = rewritten.paragraphs[1].runs;
+    ASSERT_EQ(runs.size(), 4u);
+    EXPECT_EQ(runs[1].link, QStringLiteral("https://example.com/"));
+    EXPECT_EQ(runs[1].text, QStringLiteral("site"));
+    ASSERT_TRUE(runs[3].image.has_value());
+    EXPECT_EQ(runs[3].image->data, QByteArray::fromHex("89504e470d0a1a0a"));
+    EXPECT_EQ(runs[3].image->widthTwips, 30);
 }
