@@ -14,7 +14,9 @@
 #                      other paragraph and list styles)
 #   NAME.plain.txt     the text a reader should see, from the Markdown itself (pandoc -t plain),
 #                      never from reading an RTF back
-#   NAME.counts        "tables N", "cells N", "listitems N" counted in the Markdown
+#   NAME.counts        "tables N", "cells N", "listitems N", "links N", "pictures N" counted in
+#                      the Markdown
+# Pictures are small PNG files beside the sources (map.png: 12 x 12 pixels, a few hundred bytes).
 # Usage: scripts/make-rtf-corpus.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -40,9 +42,9 @@ soffice_to_rtf() { # input, output file, import filter
 }
 
 # Counts what a reader has to rebuild as structure rather than text: tables, their cells (header
-# and body rows) and list items at every depth.
+# and body rows), list items at every depth, hyperlinks and pictures.
 cat >"$TMP/counts.lua" <<'EOF'
-local tables, cells, items = 0, 0, 0
+local tables, cells, items, links, pictures = 0, 0, 0, 0, 0
 local function count_rows(rows)
   for _, row in ipairs(rows) do cells = cells + #row.cells end
 end
@@ -57,8 +59,11 @@ function Table(t)
 end
 function BulletList(l) items = items + #l.content end
 function OrderedList(l) items = items + #l.content end
+function Link(l) links = links + 1 end
+function Image(i) pictures = pictures + 1 end
 function Pandoc(doc)
-  io.stdout:write(string.format("tables %d\ncells %d\nlistitems %d\n", tables, cells, items))
+  io.stdout:write(string.format("tables %d\ncells %d\nlistitems %d\nlinks %d\npictures %d\n",
+    tables, cells, items, links, pictures))
   return doc
 end
 EOF
@@ -69,17 +74,19 @@ sources=("$CORPUS"/*.md)
     echo "make-rtf-corpus: no sources in $CORPUS" >&2
     exit 1
 }
+# pandoc embeds the pictures it finds beside the source; LibreOffice reads the HTML's from beside it.
+cp "$CORPUS"/*.png "$TMP"/ 2>/dev/null || true
 for md in "${sources[@]}"; do
     name=${md%.md}
     base=$(basename "$name")
     echo "$base"
-    pandoc -s -f markdown -t rtf "$md" -o "$name.pandoc.rtf"
+    pandoc -s -f markdown -t rtf --resource-path="$CORPUS" "$md" -o "$name.pandoc.rtf"
     # No wrapping and wide columns: a wrapped table cell would interleave its words with the next
     # column's, and the word order must be the order a reader meets them.
     pandoc -f markdown -t plain --wrap=none --columns=10000 "$md" -o "$name.plain.txt"
     pandoc -f markdown -t plain --lua-filter="$TMP/counts.lua" "$md" -o /dev/null >"$name.counts"
 
-    pandoc -s -f markdown -t odt "$md" -o "$TMP/$base.odt"
+    pandoc -s -f markdown -t odt --resource-path="$CORPUS" "$md" -o "$TMP/$base.odt"
     soffice_to_rtf "$TMP/$base.odt" "$name.lo-odt.rtf" "writer8"
     # pagetitle names the page without the visible title block that "title" would add.
     pandoc -s -f markdown -t html --metadata pagetitle="$base" "$md" -o "$TMP/$base.html"

@@ -186,13 +186,16 @@ struct Structure
     int tables = 0;
     int cells = 0;
     int listItems = 0;
+    int links = 0;
+    int pictures = 0;
 
     bool operator==(const Structure &) const = default;
 };
 
 void PrintTo(const Structure &s, std::ostream *os)
 {
-    *os << "{tables " << s.tables << ", cells " << s.cells << ", list items " << s.listItems << "}";
+    *os << "{tables " << s.tables << ", cells " << s.cells << ", list items " << s.listItems << ", links "
+        << s.links << ", pictures " << s.pictures << "}";
 }
 
 void count(const std::vector<Paragraph> &paragraphs, Structure &structure)
@@ -205,8 +208,18 @@ void count(const std::vector<Paragraph> &paragraphs, Structure &structure)
                 for (const rich::TableCell &cell : row.cells)
                     count(cell.paragraphs, structure);
             }
-        } else if (paragraph.format.list != rich::ListKind::None) {
+            continue;
+        }
+        if (paragraph.format.list != rich::ListKind::None)
             ++structure.listItems;
+        // A link whose text changes format is several runs with one target.
+        const QString *previousLink = nullptr;
+        for (const rich::Run &run : paragraph.runs) {
+            if (!run.link.isEmpty() && (!previousLink || *previousLink != run.link))
+                ++structure.links;
+            previousLink = &run.link;
+            if (run.image)
+                ++structure.pictures;
         }
     }
 }
@@ -277,7 +290,8 @@ QString expectedText(const QString &source)
     return QString::fromUtf8(readFixture(source + QStringLiteral(".plain.txt")));
 }
 
-// NAME.counts: "tables N", "cells N", "listitems N", counted in the Markdown.
+// NAME.counts: "tables N", "cells N", "listitems N", "links N", "pictures N", counted in the
+// Markdown.
 Structure expectedStructure(const QString &source)
 {
     std::map<QString, int> values;
@@ -287,9 +301,10 @@ Structure expectedStructure(const QString &source)
         if (parts.size() == 2)
             values[parts.at(0)] = parts.at(1).toInt();
     }
-    EXPECT_EQ(values.size(), 3u) << source.toStdString() << ".counts is not in the expected form";
+    EXPECT_EQ(values.size(), 5u) << source.toStdString() << ".counts is not in the expected form";
     return { values[QStringLiteral("tables")], values[QStringLiteral("cells")],
-        values[QStringLiteral("listitems")] };
+        values[QStringLiteral("listitems")], values[QStringLiteral("links")],
+        values[QStringLiteral("pictures")] };
 }
 
 TEST(Corpus, EverySourceHasItsFilesFromEveryWriter)
@@ -362,7 +377,7 @@ TEST_P(CorpusFileTest, ReaderSeesEveryWord)
     EXPECT_EQ(firstDifference(expected, actual), "");
 }
 
-TEST_P(CorpusFileTest, ReaderFindsTablesAndLists)
+TEST_P(CorpusFileTest, ReaderFindsTablesListsLinksAndPictures)
 {
     const CorpusFile &file = GetParam();
     Structure expected = expectedStructure(file.source);
@@ -373,7 +388,7 @@ TEST_P(CorpusFileTest, ReaderFindsTablesAndLists)
     EXPECT_EQ(actual, expected);
 }
 
-TEST_P(CorpusFileTest, OwnWriterKeepsWordsTablesAndLists)
+TEST_P(CorpusFileTest, OwnWriterKeepsWordsAndStructure)
 {
     const CorpusFile &file = GetParam();
     const Document read = rich::readRtf(readFixture(file.rtf));
