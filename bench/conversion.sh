@@ -14,7 +14,6 @@
 # MB is 10^6 bytes. The inputs are read once into the page cache first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-ROOT=$PWD
 BUILD=${QUILLET_BENCH_BUILD:-build-bench}
 DATA=${QUILLET_BENCH_DATA:-/tmp/quillet-bench-rtf}
 RUNS=${QUILLET_BENCH_RUNS:-3}
