@@ -12,6 +12,7 @@
 #   NAME.lo-odt.rtf    LibreOffice, from pandoc's ODT of the source
 #   NAME.lo-html.rtf   LibreOffice, from pandoc's HTML of the source (another import path, so
 #                      other paragraph and list styles)
+#   NAME.lo-docx.rtf   LibreOffice, from pandoc's DOCX: Word-style numbering and table styles
 #   NAME.plain.txt     the text a reader should see, from the Markdown itself (pandoc -t plain),
 #                      never from reading an RTF back
 #   NAME.counts        "tables N", "cells N", "listitems N", "links N", "pictures N" counted in
@@ -88,6 +89,8 @@ for md in "${sources[@]}"; do
 
     pandoc -s -f markdown -t odt --resource-path="$CORPUS" "$md" -o "$TMP/$base.odt"
     soffice_to_rtf "$TMP/$base.odt" "$name.lo-odt.rtf" "writer8"
+    pandoc -s -f markdown -t docx --resource-path="$CORPUS" "$md" -o "$TMP/$base.docx"
+    soffice_to_rtf "$TMP/$base.docx" "$name.lo-docx.rtf" "MS Word 2007 XML"
     # pagetitle names the page without the visible title block that "title" would add.
     pandoc -s -f markdown -t html --metadata pagetitle="$base" "$md" -o "$TMP/$base.html"
     soffice_to_rtf "$TMP/$base.html" "$name.lo-html.rtf" "HTML (StarWriter)"

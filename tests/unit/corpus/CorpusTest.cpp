@@ -246,6 +246,7 @@ constexpr Writer writers[] = {
     { ".pandoc.rtf", false },
     { ".lo-odt.rtf", true },
     { ".lo-html.rtf", true },
+    { ".lo-docx.rtf", true },
 };
 
 struct CorpusFile
