@@ -1,6 +1,7 @@
 // rtfData with tables and pictures: Text, the position mapping, selection, Find and editing.
 #include "documents/ui/RichTextBox.h"
 
+#include "documents/Rtf.h"
 #include "documents/ui/DocumentBridge.h"
 
 #include "RichModelSamples.h"
@@ -14,6 +15,8 @@
 #include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include <string_view>
 
 using namespace samples;
 using quillet::RichTextBox;
@@ -86,6 +89,24 @@ TEST_P(BoxStructures, SelTextIsTheSelectedStretchOfText)
     }
 }
 
+TEST_P(BoxStructures, TextRtfRoundTripKeepsWhatRtfCanHold)
+{
+    const Sample &sample = GetParam();
+    RichTextBox box;
+    quillet::fillDocument(*box.document(), sample.model);
+    RichTextBox other;
+    other.setText(QStringLiteral("replaced"));
+    other.setTextRTF(box.TextRTF());
+    // RTF has no way to keep two tables apart when nothing stands between them: they come back
+    // as one. Everything else comes back as it was.
+    const rich::Document throughRtf = rich::readRtf(rich::writeRtf(sample.model));
+    EXPECT_TRUE(quillet::readDocument(*other.document()) == throughRtf);
+    if (std::string_view(sample.name) != "TablesAtTheEdges") {
+        EXPECT_TRUE(throughRtf == sample.model);
+        EXPECT_EQ(other.Text(), sample.text);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Documents, BoxStructures, ::testing::ValuesIn(structureSamples()),
     [](const ::testing::TestParamInfo<Sample> &info) { return std::string(info.param.name); });
 
@@ -151,6 +172,35 @@ TEST_F(BoxTable, SaveAsTextWritesTheTableAsTabsAndLines)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     // No picture character, which would also have forced the file into UTF-8.
     EXPECT_EQ(file.readAll(), QByteArray("pic \r\n1\t2\r\n"));
+}
+
+TEST(BoxFiles, ANoteWithTablesListsAndPicturesIsEditedAndSavedWithoutLoss)
+{
+    rich::Document note = tableBetweenParagraphs();
+    note.paragraphs.push_back(text(QStringLiteral("item"), listItem(rich::ListKind::Bullet)));
+    note.paragraphs.push_back(para({ run(QStringLiteral("see ")), png(720, 360),
+        run(QStringLiteral("here"), {}, QStringLiteral("https://example.com/")) }));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("note.rtf"));
+    {
+        RichTextBox box;
+        quillet::fillDocument(*box.document(), note);
+        ASSERT_TRUE(box.SaveFile(path, 0));
+    }
+    {
+        RichTextBox box;
+        ASSERT_TRUE(box.LoadFile(path, 0));
+        ASSERT_TRUE(quillet::readDocument(*box.document()) == note);
+        box.setSelStart(34); // "wide", the spanning cell of the second row
+        box.setSelLength(4);
+        ASSERT_EQ(box.SelText(), QStringLiteral("wide"));
+        box.setSelText(QStringLiteral("narrow"));
+        ASSERT_TRUE(box.SaveFile(path, 0));
+    }
+    RichTextBox box;
+    ASSERT_TRUE(box.LoadFile(path, 0));
+    note.paragraphs[1].table[1].cells[1].paragraphs[0].runs[0].text = QStringLiteral("narrow");
+    EXPECT_TRUE(quillet::readDocument(*box.document()) == note);
 }
 
 TEST(BoxPictures, APastedPictureShowsInTheOtherBox)
