@@ -39,8 +39,18 @@ soffice_to_rtf() { # input, output file, import filter
     local in=$1 out=$2 filter=$3
     soffice -env:UserInstallation="file://$TMP/profile" --headless --infilter="$filter" \
         --convert-to 'rtf:Rich Text Format' --outdir "$TMP/out" "$in" >/dev/null 2>&1
-    mv "$TMP/out/$(basename "${in%.*}").rtf" "$out"
+    local made
+    made="$TMP/out/$(basename "${in%.*}").rtf"
+    # LibreOffice stamps the conversion time into {\info}; a file that differs only there is kept,
+    # so that regenerating shows fewer false changes. (Its colour table order also varies between
+    # runs, which no filter here can tell from a real change.)
+    if [ -f "$out" ] && cmp -s <(without_info "$out") <(without_info "$made"); then
+        rm "$made"
+    else
+        mv "$made" "$out"
+    fi
 }
+without_info() { sed -E 's/\{\\info(\{[^{}]*\})*\}//' "$1"; }
 
 # Counts what a reader has to rebuild as structure rather than text: tables, their cells (header
 # and body rows), list items at every depth, hyperlinks and pictures.
