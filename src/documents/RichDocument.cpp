@@ -66,6 +66,8 @@ std::vector<Run> normalizedRuns(std::vector<Run> &&input)
     runs.reserve(input.size());
     for (Run &run : input) {
         if (run.image) {
+            if (run.image->data.isEmpty())
+                continue; // a picture of no bytes is nothing to show, and reads back as nothing
             run.text = QString(QChar(0xFFFC));
             runs.push_back(std::move(run));
             continue;
@@ -143,6 +145,9 @@ Document normalized(Document document)
         table.table = std::move(rows);
         paragraphs.push_back(std::move(table));
     }
+    // As read, a document has at least one paragraph, if an empty one.
+    if (paragraphs.empty())
+        paragraphs.emplace_back();
     document.paragraphs = std::move(paragraphs);
     return document;
 }

@@ -124,8 +124,11 @@ struct Document
     bool operator==(const Document &) const = default;
 };
 
-// The same document with empty runs dropped and neighbouring runs of one format merged: the form
-// the RTF reader produces, so readRtf(writeRtf(normalized(d))) == normalized(d).
+// The same document with empty runs dropped and neighbouring runs of one format and link merged,
+// a picture run's text U+FFFC (pictures of no bytes dropped), tables without empty rows, cells with at least
+// one paragraph, tables in cells flattened into their cell's paragraphs, neighbouring tables joined, and at
+// least one paragraph: the form the RTF reader produces, so readRtf(writeRtf(normalized(d))) ==
+// normalized(d).
 Document normalized(Document document);
 
 // The document as plain text: paragraphs and line breaks become CR LF; in a table, cells are

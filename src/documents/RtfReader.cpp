@@ -1439,7 +1439,10 @@ void RtfParser::appendChar(char16_t c)
         m_runText.append(QChar(c));
         break;
     case Dest::FontTable:
-        if (FontEntry *font = fontBeingRead(); font && !m_fontNameDone)
+        // A ';' ends the name however it is spelled (\'3b too): no font name holds one.
+        if (c == u';')
+            m_fontNameDone = true;
+        else if (FontEntry *font = fontBeingRead(); font && !m_fontNameDone)
             font->name.append(QChar(c));
         break;
     case Dest::FieldInst:
