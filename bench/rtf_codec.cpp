@@ -1,5 +1,8 @@
 // Throughput of the RTF reader and writer on a generated document of about 5 MB.
 #include "documents/Rtf.h"
+#include "documents/RtfSink.h"
+
+#include <QBuffer>
 
 #include <benchmark/benchmark.h>
 
@@ -27,12 +30,30 @@ Document makeDocument(qsizetype targetBytes)
         CharFormat colored;
         colored.color = 0xC00000;
         colored.italic = true;
-        p.runs.push_back(Run { prose + prose + prose, plain });
-        p.runs.push_back(Run { QStringLiteral("important"), bold });
-        p.runs.push_back(Run { prose + QStringLiteral("\u0416\u0438\u0437\u043d\u044c \u20ac 42\t"), plain });
-        p.runs.push_back(Run { QStringLiteral("note"), colored });
-        p.runs.push_back(Run { prose, plain });
+        p.runs.push_back(Run { prose + prose + prose, plain, {}, {} });
+        p.runs.push_back(Run { QStringLiteral("important"), bold, {}, {} });
+        p.runs.push_back(
+            Run { prose + QStringLiteral("\u0416\u0438\u0437\u043d\u044c \u20ac 42\t"), plain, {}, {} });
+        p.runs.push_back(Run { QStringLiteral("note"), colored, {}, {} });
+        p.runs.push_back(Run { prose, plain, {}, {} });
         bytes += 4 * prose.size() + 64;
+        if (i % 20 == 19) {
+            // A link now and then, and a small table.
+            p.runs.push_back(
+                Run { QStringLiteral("the site"), plain, QStringLiteral("https://example.com/"), {} });
+            Paragraph table;
+            for (int r = 0; r < 3; ++r) {
+                TableRow row;
+                for (int c = 0; c < 3; ++c)
+                    row.cells.push_back(TableCell {
+                        2000 * (c + 1), { Paragraph { {}, { Run { prose, bold, {}, {} } }, {} } } });
+                table.table.push_back(std::move(row));
+            }
+            d.paragraphs.push_back(std::move(p));
+            d.paragraphs.push_back(std::move(table));
+            bytes += 9 * prose.size();
+            continue;
+        }
         d.paragraphs.push_back(std::move(p));
     }
     return d;
@@ -73,6 +94,22 @@ void writeRtf5MB(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * written);
 }
 BENCHMARK(writeRtf5MB)->Unit(benchmark::kMillisecond);
+
+// The batch conversion's path: plain text streamed out as UTF-8 (the text holds Cyrillic).
+void streamPlainText5MB(benchmark::State &state)
+{
+    const QByteArray &bytes = rtf();
+    for (auto _ : state) {
+        QBuffer out;
+        out.open(QIODevice::WriteOnly);
+        EncodedTextSink sink(out, true);
+        parseRtf(bytes, sink);
+        sink.flush();
+        benchmark::DoNotOptimize(out.data().size());
+    }
+    state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+BENCHMARK(streamPlainText5MB)->Unit(benchmark::kMillisecond);
 
 // Plain ASCII text with almost no markup: the reader's best case.
 void readPlainRtf5MB(benchmark::State &state)
