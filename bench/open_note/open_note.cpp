@@ -1,5 +1,6 @@
 // Opening a large note: rtfData loading an RTF file and showing its top, against a plain QTextEdit
-// showing the same text. Prints the median of five runs of each and their ratio.
+// showing the same text. Prints the median of five runs of each and their ratio, and how long
+// rtfData takes until the rest of the note has gone in behind the first screen.
 //
 // Usage: bench_open_note [note.rtf]   (without a file, a 5 MB note is generated in a temporary
 // folder: formatted paragraphs, bullet and numbered lists, and a table every few hundred lines)
@@ -167,14 +168,24 @@ int main(int argc, char **argv)
     }
 
     std::vector<double> rich;
+    std::vector<double> richComplete;
     std::vector<double> plain;
     for (int run = 0; run < Runs; ++run) {
         {
             quillet::RichTextBox box;
-            rich.push_back(milliseconds([&] {
-                box.LoadFile(path, 0);
-                showAndPaint(box);
-            }));
+            QElapsedTimer timer;
+            timer.start();
+            box.LoadFile(path, 0);
+            showAndPaint(box);
+            rich.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            // The rest of the note goes in from the event loop.
+            while (box.isFilling())
+                QCoreApplication::processEvents();
+            richComplete.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
+            if (box.TextLength() != plainText.size()) {
+                std::fprintf(stderr, "the note did not load completely\n");
+                return 1;
+            }
         }
         {
             QTextEdit edit;
@@ -191,5 +202,7 @@ int main(int argc, char **argv)
     std::printf("rtfData LoadFile + first paint:      %8.1f ms (median of %d)\n", richMs, Runs);
     std::printf("QTextEdit setPlainText + first paint: %8.1f ms (median of %d)\n", plainMs, Runs);
     std::printf("ratio: %.2f\n", richMs / plainMs);
+    std::printf("rtfData until the whole note is in:   %8.1f ms (median of %d, ratio %.2f)\n",
+        median(richComplete), Runs, median(richComplete) / plainMs);
     return 0;
 }

@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <memory>
 #include <vector>
 
 namespace quillet {
@@ -369,30 +370,45 @@ public:
         , m_formats(defaultFont)
     { }
 
-    // Writes a sequence of paragraphs and tables, the body of the document or of one table cell,
-    // starting in the empty block at `cursor`.
-    void writeFlow(QTextCursor &cursor, const std::vector<rich::Paragraph> &paragraphs)
+    // Where a sequence of paragraphs has got to, so that it can be written a piece at a time.
+    struct Flow
     {
         ListTracker lists;
         // The block at the cursor is empty and belongs to no paragraph yet: at the start, and
         // right after a table.
         bool inFreshBlock = true;
-        for (const rich::Paragraph &paragraph : paragraphs) {
-            if (paragraph.isTable()) {
-                lists = ListTracker();
-                // A table opens at the end of the paragraph before it; with none, Qt still needs a
-                // block there, which the model does not have.
-                if (inFreshBlock)
-                    markGlue(cursor);
-                writeTable(cursor, paragraph);
-                inFreshBlock = true;
-                continue;
-            }
-            writeParagraph(cursor, paragraph, lists, inFreshBlock);
-            inFreshBlock = false;
+    };
+
+    // Writes a sequence of paragraphs and tables, the body of the document or of one table cell,
+    // starting in the empty block at `cursor`.
+    void writeFlow(QTextCursor &cursor, const std::vector<rich::Paragraph> &paragraphs)
+    {
+        Flow flow;
+        for (const rich::Paragraph &paragraph : paragraphs)
+            writeItem(cursor, paragraph, flow);
+        endFlow(cursor, flow, paragraphs.empty());
+    }
+
+    void writeItem(QTextCursor &cursor, const rich::Paragraph &paragraph, Flow &flow)
+    {
+        if (paragraph.isTable()) {
+            flow.lists = ListTracker();
+            // A table opens at the end of the paragraph before it; with none, Qt still needs a
+            // block there, which the model does not have.
+            if (flow.inFreshBlock)
+                markGlue(cursor);
+            writeTable(cursor, paragraph);
+            flow.inFreshBlock = true;
+            return;
         }
+        writeParagraph(cursor, paragraph, flow.lists, flow.inFreshBlock);
+        flow.inFreshBlock = false;
+    }
+
+    void endFlow(QTextCursor &cursor, const Flow &flow, bool empty)
+    {
         // After a final table, or in a cell the model left without paragraphs.
-        if (inFreshBlock && !paragraphs.empty())
+        if (flow.inFreshBlock && !empty)
             markGlue(cursor);
     }
 
@@ -621,6 +637,72 @@ void writeDocument(QTextCursor &cursor, const rich::Document &model)
     QTextDocument &document = *cursor.document();
     document.setProperty(DefaultFontProperty, model.defaultFont);
     Writer(document, model.defaultFont).writeFlow(cursor, model.paragraphs);
+}
+
+namespace {
+
+// The text a paragraph or table puts into the document, roughly: its characters and one break
+// for each paragraph.
+qsizetype textSize(const rich::Paragraph &paragraph)
+{
+    qsizetype size = 1;
+    for (const rich::Run &run : paragraph.runs)
+        size += run.text.size();
+    for (const rich::TableRow &row : paragraph.table) {
+        for (const rich::TableCell &cell : row.cells) {
+            for (const rich::Paragraph &inner : cell.paragraphs)
+                size += textSize(inner);
+        }
+    }
+    return size;
+}
+
+} // namespace
+
+struct DocumentWriter::State
+{
+    State(const QTextCursor &start, rich::Document &&document)
+        : cursor(start)
+        , model(std::move(document))
+        , writer(*start.document(), model.defaultFont)
+    { }
+
+    QTextCursor cursor;
+    rich::Document model;
+    Writer writer;
+    Writer::Flow flow;
+    size_t next = 0;
+};
+
+DocumentWriter::DocumentWriter(const QTextCursor &cursor, rich::Document model)
+    : d(std::make_unique<State>(cursor, std::move(model)))
+{
+    d->cursor.document()->setProperty(DefaultFontProperty, d->model.defaultFont);
+    if (d->model.paragraphs.empty())
+        d->writer.endFlow(d->cursor, d->flow, true);
+}
+
+DocumentWriter::~DocumentWriter() = default;
+
+bool DocumentWriter::atEnd() const
+{
+    return d->next >= d->model.paragraphs.size();
+}
+
+qsizetype DocumentWriter::writeNext()
+{
+    if (atEnd())
+        return 0;
+    const rich::Paragraph &paragraph = d->model.paragraphs[d->next++];
+    d->writer.writeItem(d->cursor, paragraph, d->flow);
+    if (atEnd())
+        d->writer.endFlow(d->cursor, d->flow, false);
+    return textSize(paragraph);
+}
+
+QTextCursor &DocumentWriter::cursor()
+{
+    return d->cursor;
 }
 
 void fillDocument(QTextDocument &document, const rich::Document &model)

@@ -6,6 +6,8 @@
 #include <QTextFormat>
 #include <QVariant>
 
+#include <memory>
+
 class QTextBlock;
 class QTextCursor;
 class QTextDocument;
@@ -33,6 +35,31 @@ constexpr const char *DefaultFontProperty = "quilletDefaultFont";
 // Writes `model` at `cursor`, which must sit in an empty block: that block takes the first
 // paragraph's format. Runs no edit block of its own. Sets the document's default font property.
 void writeDocument(QTextCursor &cursor, const rich::Document &model);
+
+// Writes a model into a document a top-level paragraph or table at a time, so that the top of a
+// large note can be shown while the rest is still going in. The first write goes into the empty
+// block at `cursor`, which must be the document's last; each write appends at the cursor and runs
+// no edit block of its own. The document must not change at or after the cursor between writes.
+// Sets the document's default font property on construction.
+class DocumentWriter
+{
+public:
+    DocumentWriter(const QTextCursor &cursor, rich::Document model);
+    ~DocumentWriter();
+    DocumentWriter(const DocumentWriter &) = delete;
+    DocumentWriter &operator=(const DocumentWriter &) = delete;
+
+    bool atEnd() const;
+    // Writes the next paragraph or table; returns roughly how many characters it put in (at least
+    // 1), 0 when everything is written.
+    qsizetype writeNext();
+    // Where the next write goes; also the cursor to open an edit block around writes with.
+    QTextCursor &cursor();
+
+private:
+    struct State;
+    std::unique_ptr<State> d;
+};
 
 // The content of `document` as the model: one paragraph per block, adjacent fragments with the
 // same model format merged into one run, empty paragraphs with no run, each QTextTable a table.

@@ -1,11 +1,13 @@
 // The editor control rtfData: CR LF coordinates, file loading and saving, editing keystrokes.
 #include "documents/ui/RichTextBox.h"
 
+#include "dialogs/VirtualKey.h"
 #include "documents/FileIO.h"
 #include "documents/RichDocument.h"
 #include "documents/Rtf.h"
 #include "documents/ui/DocumentBridge.h"
 
+#include <QElapsedTimer>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -17,6 +19,7 @@
 #include <QTextDocumentFragment>
 #include <QTextList>
 #include <QTextTable>
+#include <QTimer>
 
 #include <algorithm>
 #include <array>
@@ -28,6 +31,13 @@ namespace quillet {
 namespace {
 
 constexpr int TwipsPerInch = 1440;
+
+// How much of a note goes in before LoadFile returns: a few screens of text, so the top of the
+// note is there when it is first painted.
+constexpr qsizetype FirstFillCharacters = 64 * 1024;
+// How long one step of the rest of a fill may take before the event loop gets a turn; the layout
+// of what a step put in comes on top of it.
+constexpr qint64 FillStepNanoseconds = 6'000'000;
 
 const std::array<const char *, 3> RtfMimeTypes = { "text/rtf", "application/rtf", "text/richtext" };
 
@@ -116,134 +126,6 @@ double nextFontSize(double size, bool larger)
 
 } // namespace
 
-int windowsKeyCode(int key, Qt::KeyboardModifiers modifiers)
-{
-    const bool keypad = modifiers & Qt::KeypadModifier;
-    if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return keypad ? 96 + (key - Qt::Key_0) : key;
-    if (key >= Qt::Key_A && key <= Qt::Key_Z)
-        return key;
-    if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
-        return 112 + (key - Qt::Key_F1);
-    switch (key) {
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-    case Qt::Key_Backtab:
-        return 9;
-    case Qt::Key_Clear:
-        return 12;
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Shift:
-        return 16;
-    case Qt::Key_Control:
-        return 17;
-    case Qt::Key_Alt:
-        return 18;
-    case Qt::Key_Pause:
-        return 19;
-    case Qt::Key_CapsLock:
-        return 20;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Space:
-        return 32;
-    case Qt::Key_PageUp:
-        return 33;
-    case Qt::Key_PageDown:
-        return 34;
-    case Qt::Key_End:
-        return 35;
-    case Qt::Key_Home:
-        return 36;
-    case Qt::Key_Left:
-        return 37;
-    case Qt::Key_Up:
-        return 38;
-    case Qt::Key_Right:
-        return 39;
-    case Qt::Key_Down:
-        return 40;
-    case Qt::Key_Print:
-        return 44;
-    case Qt::Key_Insert:
-        return 45;
-    case Qt::Key_Delete:
-        return 46;
-    case Qt::Key_Help:
-        return 47;
-    case Qt::Key_Meta:
-        return 91;
-    case Qt::Key_Menu:
-        return 93;
-    case Qt::Key_NumLock:
-        return 144;
-    case Qt::Key_ScrollLock:
-        return 145;
-    case Qt::Key_Asterisk:
-        return keypad ? 106 : '8';
-    case Qt::Key_Plus:
-        return keypad ? 107 : 187;
-    case Qt::Key_Minus:
-        return keypad ? 109 : 189;
-    case Qt::Key_Period:
-        return keypad ? 110 : 190;
-    case Qt::Key_Slash:
-        return keypad ? 111 : 191;
-    case Qt::Key_Semicolon:
-    case Qt::Key_Colon:
-        return 186;
-    case Qt::Key_Equal:
-        return 187;
-    case Qt::Key_Comma:
-    case Qt::Key_Less:
-        return 188;
-    case Qt::Key_Underscore:
-        return 189;
-    case Qt::Key_Greater:
-        return 190;
-    case Qt::Key_Question:
-        return 191;
-    case Qt::Key_QuoteLeft:
-    case Qt::Key_AsciiTilde:
-        return 192;
-    case Qt::Key_BracketLeft:
-    case Qt::Key_BraceLeft:
-        return 219;
-    case Qt::Key_Backslash:
-    case Qt::Key_Bar:
-        return 220;
-    case Qt::Key_BracketRight:
-    case Qt::Key_BraceRight:
-        return 221;
-    case Qt::Key_Apostrophe:
-    case Qt::Key_QuoteDbl:
-        return 222;
-    case Qt::Key_Exclam:
-        return '1';
-    case Qt::Key_At:
-        return '2';
-    case Qt::Key_NumberSign:
-        return '3';
-    case Qt::Key_Dollar:
-        return '4';
-    case Qt::Key_Percent:
-        return '5';
-    case Qt::Key_AsciiCircum:
-        return '6';
-    case Qt::Key_Ampersand:
-        return '7';
-    case Qt::Key_ParenLeft:
-        return '9';
-    case Qt::Key_ParenRight:
-        return '0';
-    default:
-        return 0;
-    }
-}
-
 RichTextBox::RichTextBox(QWidget *parent)
     : QTextEdit(parent)
 {
@@ -256,7 +138,12 @@ RichTextBox::RichTextBox(QWidget *parent)
         if (!m_loading)
             emit Change();
     });
+    m_fillTimer = new QTimer(this);
+    m_fillTimer->setInterval(0);
+    connect(m_fillTimer, &QTimer::timeout, this, [this] { continueFill(FillStepNanoseconds); });
 }
+
+RichTextBox::~RichTextBox() = default;
 
 // --- Coordinates -----------------------------------------------------------------------------
 
@@ -320,6 +207,7 @@ int RichTextBox::droppedBefore(int qtPosition) const
 
 qint32 RichTextBox::TextLength() const
 {
+    finishLoading();
     refreshBreakMarks();
     const QTextDocument *doc = document();
     // characterCount counts the final paragraph separator, which is not text.
@@ -329,6 +217,7 @@ qint32 RichTextBox::TextLength() const
 
 qint32 RichTextBox::fromQtPosition(int qtPosition) const
 {
+    finishLoading();
     const QTextBlock block = document()->findBlock(qtPosition);
     if (!block.isValid())
         return qtPosition <= 0 ? 0 : TextLength();
@@ -338,6 +227,7 @@ qint32 RichTextBox::fromQtPosition(int qtPosition) const
 
 int RichTextBox::toQtPosition(qint32 position) const
 {
+    finishLoading();
     const QTextDocument *doc = document();
     position = std::clamp(position, 0, TextLength());
     // The last block whose start, counted in CR LF, is at or before the position. A block's start
@@ -395,6 +285,7 @@ QString RichTextBox::crLfText(int qtFrom, int qtTo) const
 
 QString RichTextBox::Text() const
 {
+    finishLoading();
     refreshBreakMarks();
     if (m_breakMarks.empty() && document()->rootFrame()->childFrames().isEmpty())
         return withCrLf(document()->toRawText());
@@ -403,6 +294,7 @@ QString RichTextBox::Text() const
 
 void RichTextBox::setText(const QString &text)
 {
+    finishLoading();
     QTextCursor cursor(document());
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
@@ -420,33 +312,29 @@ void RichTextBox::setText(const QString &text)
 
 QByteArray RichTextBox::TextRTF() const
 {
+    finishLoading();
     return rich::writeRtf(readDocument(*document()));
 }
 
 void RichTextBox::setTextRTF(QByteArrayView rtf)
 {
-    const rich::Document model
-        = rich::looksLikeRtf(rtf) ? rich::readRtf(rtf) : rich::fromPlainText(decodeText(rtf).text);
-    QTextCursor cursor(document());
-    cursor.beginEditBlock();
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    cursor.setBlockFormat(QTextBlockFormat());
-    cursor.setBlockCharFormat(QTextCharFormat());
-    writeDocument(cursor, model);
-    cursor.endEditBlock();
-    setTextCursor(QTextCursor(document()));
+    // Replacing the whole note is one change the user cannot undo into pieces of, as with a load;
+    // unlike a load, the program asked for it, so it is a change.
+    startFill(rich::looksLikeRtf(rtf) ? rich::readRtf(rtf) : rich::fromPlainText(decodeText(rtf).text));
+    emit Change();
 }
 
 // --- Selection --------------------------------------------------------------------------------
 
 qint32 RichTextBox::SelStart() const
 {
+    finishLoading();
     return fromQtPosition(textCursor().selectionStart());
 }
 
 void RichTextBox::setSelStart(qint32 start)
 {
+    finishLoading();
     QTextCursor cursor = textCursor();
     cursor.setPosition(toQtPosition(start));
     setTextCursor(cursor);
@@ -455,12 +343,14 @@ void RichTextBox::setSelStart(qint32 start)
 
 qint32 RichTextBox::SelLength() const
 {
+    finishLoading();
     const QTextCursor cursor = textCursor();
     return fromQtPosition(cursor.selectionEnd()) - fromQtPosition(cursor.selectionStart());
 }
 
 void RichTextBox::setSelLength(qint32 length)
 {
+    finishLoading();
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
     const int end = toQtPosition(fromQtPosition(start) + std::max(0, length));
@@ -471,6 +361,7 @@ void RichTextBox::setSelLength(qint32 length)
 
 QString RichTextBox::SelText() const
 {
+    finishLoading();
     const QTextCursor cursor = textCursor();
     if (document()->rootFrame()->childFrames().isEmpty())
         return withCrLf(cursor.selectedText());
@@ -480,6 +371,7 @@ QString RichTextBox::SelText() const
 
 void RichTextBox::setSelText(const QString &text)
 {
+    finishLoading();
     QTextCursor cursor = textCursor();
     cursor.insertText(withParagraphBreaks(text));
     setTextCursor(cursor);
@@ -487,6 +379,7 @@ void RichTextBox::setSelText(const QString &text)
 
 qint32 RichTextBox::Find(const QString &text, qint32 start)
 {
+    finishLoading();
     if (text.isEmpty() || start > TextLength())
         return -1;
     // Searched in Text(), one copy per search that a search has to read through anyway, so a
@@ -511,6 +404,7 @@ qint32 RichTextBox::Find(const QString &text, qint32 start)
 
 template <typename Visit> void RichTextBox::visitSelectionFormats(Visit visit) const
 {
+    finishLoading();
     const QTextCursor cursor = textCursor();
     if (!cursor.hasSelection()) {
         visit(cursor.charFormat());
@@ -559,6 +453,7 @@ QTextCharFormat RichTextBox::firstSelectedFormat() const
 
 void RichTextBox::mergeSelectionFormat(const QTextCharFormat &format)
 {
+    finishLoading();
     // With a selection this formats it; without one it sets the format of what is typed next.
     mergeCurrentCharFormat(format);
 }
@@ -717,8 +612,9 @@ void RichTextBox::setRightMargin(qint32 twips)
 
 // --- Files ------------------------------------------------------------------------------------
 
-template <typename Fill> void RichTextBox::loadWith(Fill fill)
+void RichTextBox::startFill(rich::Document model)
 {
+    abandonFill();
     // A load is not an edit: no Change, and nothing to undo back into the previous file. Turning
     // undo off also spares a copy of the whole text in the undo stack.
     QScopedValueRollback<bool> loading(m_loading, true);
@@ -731,19 +627,78 @@ template <typename Fill> void RichTextBox::loadWith(Fill fill)
     setTextCursor(caret);
     QTextCursor cursor(doc);
     cursor.beginEditBlock();
-    // Clearing through setPlainText inside the edit block makes the whole load reach the layout as
-    // one insertion of the entire document, which it lays out lazily, page by page. Cleared any
-    // other way, the layout would format every line of a large note before the load returned.
+    // Clearing through setPlainText inside the edit block makes this first part reach the layout
+    // as one insertion of the entire document, which it lays out lazily, page by page. Cleared any
+    // other way, the layout would format every line of it before the load returned.
     doc->setPlainText(QString());
-    fill(cursor);
-    cursor.endEditBlock();
-    doc->setUndoRedoEnabled(true);
+    auto fill = std::make_unique<DocumentWriter>(cursor, std::move(model));
+    qsizetype written = 0;
+    while (written < FirstFillCharacters && !fill->atEnd())
+        written += fill->writeNext();
+    fill->cursor().endEditBlock();
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));
+    if (fill->atEnd()) {
+        doc->setUndoRedoEnabled(true);
+        return;
+    }
+    m_fill = std::move(fill);
+    m_fillTimer->start();
+}
+
+void RichTextBox::continueFill(qint64 nanoseconds)
+{
+    if (!m_fill)
+        return;
+    QScopedValueRollback<bool> loading(m_loading, true);
+    // Only a caret or selection that ends where the fill appends would move with it; everything
+    // before that stays where it is.
+    const QTextCursor before = textCursor();
+    const int anchor = before.anchor();
+    const int position = before.position();
+    QElapsedTimer clock;
+    clock.start();
+    QTextCursor &cursor = m_fill->cursor();
+    cursor.beginEditBlock();
+    do
+        m_fill->writeNext();
+    while (!m_fill->atEnd() && (nanoseconds < 0 || clock.nsecsElapsed() < nanoseconds));
+    cursor.endEditBlock();
+    QTextDocument *doc = document();
+    const QTextCursor after = textCursor();
+    if (after.anchor() != anchor || after.position() != position) {
+        QTextCursor caret(doc);
+        caret.setPosition(anchor);
+        caret.setPosition(position, QTextCursor::KeepAnchor);
+        setTextCursor(caret);
+    }
+    doc->setModified(false);
+    if (!m_fill->atEnd())
+        return;
+    m_fillTimer->stop();
+    m_fill.reset();
+    // Turning undo off cleared its history; the note starts with none.
+    doc->setUndoRedoEnabled(true);
+}
+
+void RichTextBox::finishLoading() const
+{
+    if (m_fill)
+        const_cast<RichTextBox *>(this)->continueFill(-1);
+}
+
+void RichTextBox::abandonFill()
+{
+    if (!m_fill)
+        return;
+    m_fillTimer->stop();
+    m_fill.reset();
+    document()->setUndoRedoEnabled(true);
 }
 
 void RichTextBox::loadPlainText(const QString &text)
 {
+    abandonFill();
     // QTextEdit's own plain-text path leaves the layout in a state where the first caret move
     // after a multi-megabyte load costs nothing; a fill through a cursor pays there for laying out
     // the whole document. It also clears the undo history.
@@ -753,21 +708,18 @@ void RichTextBox::loadPlainText(const QString &text)
     document()->setModified(false);
 }
 
-void RichTextBox::loadRtf(QByteArrayView rtf)
-{
-    const rich::Document model = rich::readRtf(rtf);
-    loadWith([&](QTextCursor &cursor) { writeDocument(cursor, model); });
-}
-
 bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
 {
     if (type != 0 && type != 1) {
+        finishLoading();
         if (error)
             *error = path + QStringLiteral(": unknown file type %1").arg(type);
         return false;
     }
     const ReadResult read = readWholeFile(path);
     if (!read.ok) {
+        // The content stays, so it has to be all there.
+        finishLoading();
         if (error)
             *error = read.error;
         return false;
@@ -780,13 +732,14 @@ bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
         loadPlainText(decoded.text);
     } else {
         m_encoding = TextEncoding::Windows1252;
-        loadRtf(read.data);
+        startFill(rich::readRtf(read.data));
     }
     return true;
 }
 
 bool RichTextBox::SaveFile(const QString &path, int type, QString *error)
 {
+    finishLoading();
     if (type != 0 && type != 1) {
         if (error)
             *error = path + QStringLiteral(": unknown file type %1").arg(type);
@@ -813,7 +766,8 @@ bool RichTextBox::SaveFile(const QString &path, int type, QString *error)
 
 void RichTextBox::keyPressEvent(QKeyEvent *event)
 {
-    int keyCode = windowsKeyCode(event->key(), event->modifiers());
+    finishLoading();
+    int keyCode = virtualKeyFromQtKey(event->key(), event->modifiers());
     if (keyCode != 0) {
         emit KeyDown(keyCode, shiftState(event->modifiers()));
         if (keyCode == 0) {
@@ -826,6 +780,26 @@ void RichTextBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     QTextEdit::keyPressEvent(event);
+}
+
+// Input, the context menu's commands and drops edit the content as it stands, and undo is off
+// while a fill is pending: the note has to be complete first.
+void RichTextBox::inputMethodEvent(QInputMethodEvent *event)
+{
+    finishLoading();
+    QTextEdit::inputMethodEvent(event);
+}
+
+void RichTextBox::contextMenuEvent(QContextMenuEvent *event)
+{
+    finishLoading();
+    QTextEdit::contextMenuEvent(event);
+}
+
+void RichTextBox::dropEvent(QDropEvent *event)
+{
+    finishLoading();
+    QTextEdit::dropEvent(event);
 }
 
 bool RichTextBox::handleEditingKey(QKeyEvent *event)
@@ -1009,6 +983,7 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
 
 void RichTextBox::insertFromMimeData(const QMimeData *source)
 {
+    finishLoading();
     // Rich text comes in through the model, so only what the model can hold (and an RTF save can
     // write) enters the document; HTML from a browser would bring styles, tables and images.
     for (const char *type : RtfMimeTypes) {
@@ -1046,6 +1021,7 @@ void RichTextBox::insertFromMimeData(const QMimeData *source)
 
 QMimeData *RichTextBox::createMimeDataFromSelection() const
 {
+    finishLoading();
     const QTextCursor cursor = textCursor();
     auto *mime = new QMimeData;
     QString text = SelText();

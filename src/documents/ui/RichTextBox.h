@@ -2,6 +2,7 @@
 // members, events and editing keystrokes.
 #pragma once
 
+#include "documents/RichDocument.h"
 #include "documents/TextEncoding.h"
 
 #include <QByteArray>
@@ -9,16 +10,15 @@
 #include <QString>
 #include <QTextEdit>
 
+#include <memory>
 #include <vector>
 
 class QTextBlock;
+class QTimer;
 
 namespace quillet {
 
-// Windows virtual-key code for a Qt key (letters and digits are their upper-case ASCII codes,
-// F1 = 112, arrows 37 to 40 ...). Shifted punctuation maps to the key that produces it on a US
-// layout; 0 for keys that have no code.
-int windowsKeyCode(int qtKey, Qt::KeyboardModifiers modifiers);
+class DocumentWriter;
 
 // Positions and lengths are counted as if every line break were the two characters CR LF, which is
 // what the rest of the program stores (caret positions, bookmarks). Qt counts a paragraph break as
@@ -48,6 +48,7 @@ class RichTextBox : public QTextEdit
 
 public:
     explicit RichTextBox(QWidget *parent = nullptr);
+    ~RichTextBox() override;
 
     QString Text() const;
     void setText(const QString &text);
@@ -86,8 +87,18 @@ public:
 
     // type 0 RTF, 1 plain text. Loading replaces the content without raising Change and clears
     // the undo history; on failure the content stays and `error` reads "<path>: <reason>".
+    //
+    // An RTF note goes in progressively: LoadFile (and setTextRTF) put in the top of it and return,
+    // and the rest follows in short steps from the event loop, appended at the end, with the caret
+    // left at the start. Every member here that reads or changes the content or a position, and
+    // every keystroke, paste, drop and context menu, first puts in whatever is still missing, so
+    // nothing outside sees a partly filled note. Reading the QTextDocument directly does not:
+    // call one of those members (TextLength is cheap) before that.
     bool LoadFile(const QString &path, int type = 0, QString *error = nullptr);
     bool SaveFile(const QString &path, int type = 0, QString *error = nullptr);
+
+    // Whether the end of the last RTF loaded is still going in.
+    bool isFilling() const { return m_fill != nullptr; }
 
     // The encoding a plain-text save uses: the one the last text file was read in, else
     // Windows-1252.
@@ -112,6 +123,9 @@ signals:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void inputMethodEvent(QInputMethodEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -123,8 +137,14 @@ protected:
 private:
     // Replaces everything as a load does: no Change, no undo history, caret at the start.
     void loadPlainText(const QString &text);
-    void loadRtf(QByteArrayView rtf);
-    template <typename Fill> void loadWith(Fill fill);
+    // Replaces the content with `model`: its top now, the rest from the event loop (see LoadFile).
+    void startFill(rich::Document model);
+    // Appends to the pending fill for about `nanoseconds`, or to the end when negative.
+    void continueFill(qint64 nanoseconds);
+    // Puts in the rest of a pending fill now; cheap when there is none.
+    void finishLoading() const;
+    // Drops a pending fill, for a load that replaces everything anyway.
+    void abandonFill();
 
     bool handleEditingKey(QKeyEvent *event);
     void alignParagraphs(Qt::Alignment alignment);
@@ -161,6 +181,10 @@ private:
     mutable int m_breakMarksRevision = -1;
     mutable int m_breakMarksCharacters = -1;
     mutable int m_breakMarksBlocks = -1;
+
+    // The fill of the last RTF loaded while it is not complete, and what drives it.
+    mutable std::unique_ptr<DocumentWriter> m_fill;
+    QTimer *m_fillTimer = nullptr;
 
     bool m_loading = false;
     qint32 m_rightMargin = 0;

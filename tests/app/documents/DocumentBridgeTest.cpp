@@ -17,12 +17,18 @@ namespace {
 
 rich::Run run(const QString &text, rich::CharFormat format = {})
 {
-    return rich::Run { text, std::move(format) };
+    rich::Run out;
+    out.text = text;
+    out.format = std::move(format);
+    return out;
 }
 
 rich::Paragraph paragraph(std::vector<rich::Run> runs, rich::ParagraphFormat format = {})
 {
-    return rich::Paragraph { format, std::move(runs) };
+    rich::Paragraph out;
+    out.format = format;
+    out.runs = std::move(runs);
+    return out;
 }
 
 rich::Document doc(std::vector<rich::Paragraph> paragraphs, const QString &defaultFont = {})

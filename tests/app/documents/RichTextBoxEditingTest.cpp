@@ -5,6 +5,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QClipboard>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -319,7 +320,7 @@ TEST_F(Editing, KeyDownReportsWindowsCodesAndCanDiscardTheKey)
     EXPECT_EQ(seen, expected);
 }
 
-TEST(WindowsKeyCode, MapsQtKeys)
+TEST(RichTextBoxKeys, KeyDownReportsTheVirtualKeyOfEveryKindOfKey)
 {
     struct Row
     {
@@ -349,11 +350,26 @@ TEST(WindowsKeyCode, MapsQtKeys)
         { Qt::Key_Less, Qt::ShiftModifier, 188 },
         { Qt::Key_Exclam, Qt::ShiftModifier, '1' },
         { Qt::Key_Minus, Qt::KeypadModifier, 109 },
+        { Qt::Key_Minus, Qt::NoModifier, 189 },
+        { Qt::Key_Asterisk, Qt::ShiftModifier, '8' },
+        { Qt::Key_BraceLeft, Qt::ShiftModifier, 219 },
+        { Qt::Key_Menu, Qt::NoModifier, 93 },
         { Qt::Key_unknown, Qt::NoModifier, 0 },
     };
-    for (const Row &row : rows)
-        EXPECT_EQ(quillet::windowsKeyCode(row.key, row.modifiers), row.code)
-            << "Qt key 0x" << std::hex << row.key;
+    RichTextBox box;
+    int reported = -1;
+    // Discarded once seen, so that no key edits the box.
+    QObject::connect(&box, &RichTextBox::KeyDown, &box, [&](int &keyCode, int) {
+        reported = keyCode;
+        keyCode = 0;
+    });
+    for (const Row &row : rows) {
+        reported = 0; // a key without a code is not reported at all
+        QKeyEvent press(QEvent::KeyPress, row.key, row.modifiers);
+        QCoreApplication::sendEvent(&box, &press);
+        EXPECT_EQ(reported, row.code) << "Qt key 0x" << std::hex << row.key;
+    }
+    EXPECT_EQ(box.Text(), QString());
 }
 
 TEST(RichTextBoxMouse, ReportsButtonsModifiersAndTwipsFromTheWidgetCorner)
