@@ -1,17 +1,23 @@
 // Opening a large note: rtfData loading an RTF file and showing its top, against a plain QTextEdit
-// showing the same text. Prints the median of five runs of each and their ratio, and how long
-// rtfData takes until the rest of the note has gone in behind the first screen.
+// showing the same text. Prints the median of five runs of each and their ratio, how long rtfData
+// takes until the rest of the note has gone in behind the first screen, how long when a keystroke
+// right after the first paint makes it complete the note at once, and what writing the whole note
+// into a QTextDocument that nothing lays out costs (the part of the fill that is not layout).
 //
 // Usage: bench_open_note [note.rtf]   (without a file, a 5 MB note is generated in a temporary
 // folder: formatted paragraphs, bullet and numbered lists, and a table every few hundred lines)
 //        bench_open_note --generate note.rtf   (writes that note and stops, to profile with)
+#include "documents/Rtf.h"
+#include "documents/ui/DocumentBridge.h"
 #include "documents/ui/RichTextBox.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QTextDocument>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -170,6 +176,14 @@ int main(int argc, char **argv)
     std::vector<double> rich;
     std::vector<double> richComplete;
     std::vector<double> plain;
+    std::vector<double> richAtOnce;
+    std::vector<double> insertOnly;
+    QFile source(path);
+    if (!source.open(QIODevice::ReadOnly)) {
+        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
+        return 1;
+    }
+    const quillet::rich::Document model = quillet::rich::readRtf(source.readAll());
     for (int run = 0; run < Runs; ++run) {
         {
             quillet::RichTextBox box;
@@ -184,6 +198,25 @@ int main(int argc, char **argv)
             richComplete.push_back(static_cast<double>(timer.nsecsElapsed()) / 1e6);
             if (box.TextLength() != plainText.size()) {
                 std::fprintf(stderr, "the note did not load completely\n");
+                return 1;
+            }
+        }
+        {
+            quillet::RichTextBox box;
+            richAtOnce.push_back(milliseconds([&] {
+                box.LoadFile(path, 0);
+                showAndPaint(box);
+                // What every keystroke does first while the note is filling.
+                if (box.TextLength() != plainText.size())
+                    std::fprintf(stderr, "the note did not load completely\n");
+                box.repaint();
+            }));
+        }
+        {
+            QTextDocument document;
+            insertOnly.push_back(milliseconds([&] { quillet::fillDocument(document, model); }));
+            if (document.findChild<QAbstractTextDocumentLayout *>()) {
+                std::fprintf(stderr, "writing the note created a layout\n");
                 return 1;
             }
         }
@@ -204,5 +237,9 @@ int main(int argc, char **argv)
     std::printf("ratio: %.2f\n", richMs / plainMs);
     std::printf("rtfData until the whole note is in:   %8.1f ms (median of %d, ratio %.2f)\n",
         median(richComplete), Runs, median(richComplete) / plainMs);
+    std::printf("rtfData completed at once after the first paint: %8.1f ms (median of %d, ratio %.2f)\n",
+        median(richAtOnce), Runs, median(richAtOnce) / plainMs);
+    std::printf("writing the note into a document with no layout: %8.1f ms (median of %d)\n",
+        median(insertOnly), Runs);
     return 0;
 }

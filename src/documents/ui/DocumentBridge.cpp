@@ -661,24 +661,28 @@ qsizetype textSize(const rich::Paragraph &paragraph)
 
 struct DocumentWriter::State
 {
-    State(const QTextCursor &start, rich::Document &&document)
+    State(const QTextCursor &start, std::shared_ptr<const rich::Document> document)
         : cursor(start)
         , model(std::move(document))
-        , writer(*start.document(), model.defaultFont)
+        , writer(*start.document(), model->defaultFont)
     { }
 
     QTextCursor cursor;
-    rich::Document model;
+    std::shared_ptr<const rich::Document> model;
     Writer writer;
     Writer::Flow flow;
     size_t next = 0;
 };
 
 DocumentWriter::DocumentWriter(const QTextCursor &cursor, rich::Document model)
+    : DocumentWriter(cursor, std::make_shared<const rich::Document>(std::move(model)))
+{ }
+
+DocumentWriter::DocumentWriter(const QTextCursor &cursor, std::shared_ptr<const rich::Document> model)
     : d(std::make_unique<State>(cursor, std::move(model)))
 {
-    d->cursor.document()->setProperty(DefaultFontProperty, d->model.defaultFont);
-    if (d->model.paragraphs.empty())
+    d->cursor.document()->setProperty(DefaultFontProperty, d->model->defaultFont);
+    if (d->model->paragraphs.empty())
         d->writer.endFlow(d->cursor, d->flow, true);
 }
 
@@ -686,14 +690,14 @@ DocumentWriter::~DocumentWriter() = default;
 
 bool DocumentWriter::atEnd() const
 {
-    return d->next >= d->model.paragraphs.size();
+    return d->next >= d->model->paragraphs.size();
 }
 
 qsizetype DocumentWriter::writeNext()
 {
     if (atEnd())
         return 0;
-    const rich::Paragraph &paragraph = d->model.paragraphs[d->next++];
+    const rich::Paragraph &paragraph = d->model->paragraphs[d->next++];
     d->writer.writeItem(d->cursor, paragraph, d->flow);
     if (atEnd())
         d->writer.endFlow(d->cursor, d->flow, false);
@@ -703,6 +707,11 @@ qsizetype DocumentWriter::writeNext()
 QTextCursor &DocumentWriter::cursor()
 {
     return d->cursor;
+}
+
+const std::shared_ptr<const rich::Document> &DocumentWriter::model() const
+{
+    return d->model;
 }
 
 void fillDocument(QTextDocument &document, const rich::Document &model)

@@ -40,11 +40,13 @@ void writeDocument(QTextCursor &cursor, const rich::Document &model);
 // large note can be shown while the rest is still going in. The first write goes into the empty
 // block at `cursor`, which must be the document's last; each write appends at the cursor and runs
 // no edit block of its own. The document must not change at or after the cursor between writes.
-// Sets the document's default font property on construction.
+// Sets the document's default font property on construction. Writers of the same model into
+// different documents can share it (see model()), so that a second copy costs nothing.
 class DocumentWriter
 {
 public:
     DocumentWriter(const QTextCursor &cursor, rich::Document model);
+    DocumentWriter(const QTextCursor &cursor, std::shared_ptr<const rich::Document> model);
     ~DocumentWriter();
     DocumentWriter(const DocumentWriter &) = delete;
     DocumentWriter &operator=(const DocumentWriter &) = delete;
@@ -55,6 +57,7 @@ public:
     qsizetype writeNext();
     // Where the next write goes; also the cursor to open an edit block around writes with.
     QTextCursor &cursor();
+    const std::shared_ptr<const rich::Document> &model() const;
 
 private:
     struct State;

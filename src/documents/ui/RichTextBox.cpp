@@ -7,11 +7,13 @@
 #include "documents/Rtf.h"
 #include "documents/ui/DocumentBridge.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QElapsedTimer>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -35,9 +37,9 @@ constexpr int TwipsPerInch = 1440;
 // How much of a note goes in before LoadFile returns: a few screens of text, so the top of the
 // note is there when it is first painted.
 constexpr qsizetype FirstFillCharacters = 64 * 1024;
-// How long one step of the rest of a fill may take before the event loop gets a turn; the layout
-// of what a step put in comes on top of it.
-constexpr qint64 FillStepNanoseconds = 6'000'000;
+// How long one step of the rest of a fill may take before the event loop gets a turn. The steps
+// write into a document that nothing lays out, so this is all they cost.
+constexpr qint64 FillStepNanoseconds = 8'000'000;
 
 const std::array<const char *, 3> RtfMimeTypes = { "text/rtf", "application/rtf", "text/richtext" };
 
@@ -132,18 +134,23 @@ RichTextBox::RichTextBox(QWidget *parent)
     setAcceptRichText(true);
     // Mouse moves are reported with no button held too, as the program's handlers expect.
     viewport()->setMouseTracking(true);
-    // contentsChanged also fires for formatting-only edits, which must count as changes so that
-    // they get saved.
-    connect(document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!m_loading)
-            emit Change();
-    });
+    connectDocument(document());
     m_fillTimer = new QTimer(this);
     m_fillTimer->setInterval(0);
     connect(m_fillTimer, &QTimer::timeout, this, [this] { continueFill(FillStepNanoseconds); });
 }
 
 RichTextBox::~RichTextBox() = default;
+
+void RichTextBox::connectDocument(QTextDocument *doc)
+{
+    // contentsChanged also fires for formatting-only edits, which must count as changes so that
+    // they get saved.
+    connect(doc, &QTextDocument::contentsChanged, this, [this] {
+        if (!m_loading)
+            emit Change();
+    });
+}
 
 // --- Coordinates -----------------------------------------------------------------------------
 
@@ -228,8 +235,27 @@ qint32 RichTextBox::fromQtPosition(int qtPosition) const
 int RichTextBox::toQtPosition(qint32 position) const
 {
     finishLoading();
+    return qtPositionOf(std::clamp(position, 0, TextLength()));
+}
+
+int RichTextBox::shownQtPosition(qint64 position) const
+{
+    if (!m_fill || position < 0)
+        return -1;
+    // The part shown holds the first paragraphs and tables of the note exactly as the whole note
+    // will, so every block but the last (which the rest of the note may still extend or mark as
+    // a table's) has the same Qt and CR LF positions in both.
+    refreshBreakMarks();
+    const QTextBlock last = document()->lastBlock();
+    if (position >= last.position() + last.blockNumber() - droppedBefore(last.position()))
+        return -1;
+    return qtPositionOf(static_cast<qint32>(position));
+}
+
+int RichTextBox::qtPositionOf(qint32 position) const
+{
     const QTextDocument *doc = document();
-    position = std::clamp(position, 0, TextLength());
+    refreshBreakMarks();
     // The last block whose start, counted in CR LF, is at or before the position. A block's start
     // is its Qt position plus one extra character for each break before it, less what the TABs
     // and table-only blocks before it leave out. Starts never decrease, so this is a binary
@@ -334,9 +360,13 @@ qint32 RichTextBox::SelStart() const
 
 void RichTextBox::setSelStart(qint32 start)
 {
-    finishLoading();
+    // A position in the part of a pending fill already shown can be set there; the caret keeps it
+    // when the whole note replaces that part.
+    int qtStart = shownQtPosition(start);
+    if (qtStart < 0)
+        qtStart = toQtPosition(start);
     QTextCursor cursor = textCursor();
-    cursor.setPosition(toQtPosition(start));
+    cursor.setPosition(qtStart);
     setTextCursor(cursor);
     ensureCursorVisible();
 }
@@ -350,10 +380,22 @@ qint32 RichTextBox::SelLength() const
 
 void RichTextBox::setSelLength(qint32 length)
 {
-    finishLoading();
+    int end = -1;
+    if (m_fill) {
+        // As in setSelStart: a selection that ends in the part shown needs nothing more. Its
+        // start, before its end, is in that part too.
+        refreshBreakMarks();
+        const int start = textCursor().selectionStart();
+        const qint64 crLfStart = start + document()->findBlock(start).blockNumber() - droppedBefore(start);
+        end = shownQtPosition(crLfStart + std::max(0, length));
+    }
+    // Completing the fill replaces the document, and the cursor with it: read it after.
+    if (end < 0)
+        finishLoading();
     QTextCursor cursor = textCursor();
     const int start = cursor.selectionStart();
-    const int end = toQtPosition(fromQtPosition(start) + std::max(0, length));
+    if (end < 0)
+        end = toQtPosition(fromQtPosition(start) + std::max(0, length));
     cursor.setPosition(start);
     cursor.setPosition(end, QTextCursor::KeepAnchor);
     setTextCursor(cursor);
@@ -631,18 +673,27 @@ void RichTextBox::startFill(rich::Document model)
     // as one insertion of the entire document, which it lays out lazily, page by page. Cleared any
     // other way, the layout would format every line of it before the load returned.
     doc->setPlainText(QString());
-    auto fill = std::make_unique<DocumentWriter>(cursor, std::move(model));
+    DocumentWriter top(cursor, std::make_shared<const rich::Document>(std::move(model)));
     qsizetype written = 0;
-    while (written < FirstFillCharacters && !fill->atEnd())
-        written += fill->writeNext();
-    fill->cursor().endEditBlock();
+    while (written < FirstFillCharacters && !top.atEnd())
+        written += top.writeNext();
+    top.cursor().endEditBlock();
     doc->setModified(false);
     setTextCursor(QTextCursor(doc));
-    if (fill->atEnd()) {
+    if (top.atEnd()) {
         doc->setUndoRedoEnabled(true);
         return;
     }
-    m_fill = std::move(fill);
+    // Appending the rest to the document shown would have it laid out a step at a time, three
+    // times the cost of laying out the whole note once. Written from the start into a document
+    // with no layout, each step costs only the insertion; the top is written twice, which is
+    // cheap. documentLayout() must not be called on it before it is shown: that creates one.
+    m_pending = std::make_unique<QTextDocument>();
+    m_pending->setUndoRedoEnabled(false);
+    m_fill = std::make_unique<DocumentWriter>(QTextCursor(m_pending.get()), top.model());
+    // One edit block for all the steps: closing one makes Qt rescan the frames (tables) of the
+    // whole document, which a step at a time would cost as much as the writing itself.
+    m_fill->cursor().beginEditBlock();
     m_fillTimer->start();
 }
 
@@ -650,35 +701,65 @@ void RichTextBox::continueFill(qint64 nanoseconds)
 {
     if (!m_fill)
         return;
-    QScopedValueRollback<bool> loading(m_loading, true);
-    // Only a caret or selection that ends where the fill appends would move with it; everything
-    // before that stays where it is.
-    const QTextCursor before = textCursor();
-    const int anchor = before.anchor();
-    const int position = before.position();
     QElapsedTimer clock;
     clock.start();
-    QTextCursor &cursor = m_fill->cursor();
-    cursor.beginEditBlock();
     do
         m_fill->writeNext();
     while (!m_fill->atEnd() && (nanoseconds < 0 || clock.nsecsElapsed() < nanoseconds));
-    cursor.endEditBlock();
-    QTextDocument *doc = document();
-    const QTextCursor after = textCursor();
-    if (after.anchor() != anchor || after.position() != position) {
-        QTextCursor caret(doc);
-        caret.setPosition(anchor);
-        caret.setPosition(position, QTextCursor::KeepAnchor);
-        setTextCursor(caret);
+    if (m_fill->atEnd()) {
+        m_fill->cursor().endEditBlock();
+        swapInFill();
     }
-    doc->setModified(false);
-    if (!m_fill->atEnd())
-        return;
+}
+
+void RichTextBox::swapInFill()
+{
+    QScopedValueRollback<bool> loading(m_loading, true);
     m_fillTimer->stop();
     m_fill.reset();
+    QTextDocument *shown = document();
+    QTextDocument *full = m_pending.release();
+    // The part shown is a prefix of the whole note, so its Qt positions stay where they are.
+    const QTextCursor before = textCursor();
+    const int anchor = before.anchor();
+    const int position = before.position();
+    const int horizontal = horizontalScrollBar()->value();
+    const int vertical = verticalScrollBar()->value();
+    const int bottom = cursorForPosition(QPoint(viewport()->width(), viewport()->height())).position();
+
+    // What the widget and the program set on the document shown, which a new one lacks.
+    full->setDefaultFont(shown->defaultFont());
+    full->setDefaultTextOption(shown->defaultTextOption());
+    full->setDefaultStyleSheet(shown->defaultStyleSheet());
+    full->setDefaultCursorMoveStyle(shown->defaultCursorMoveStyle());
+    full->setDocumentMargin(shown->documentMargin());
+    full->setIndentWidth(shown->indentWidth());
+    full->setUseDesignMetrics(shown->useDesignMetrics());
+    full->setProperty(DefaultFontProperty, shown->property(DefaultFontProperty));
+    // Owned as the widget's own document is, so that the widget deletes it on the next swap or
+    // with itself.
+    QObject *owner = shown->parent();
+    full->setParent(owner);
+    const QPointer<QTextDocument> previous(shown);
+    setDocument(full);
+    if (previous && previous->parent() == owner)
+        delete previous.data();
+    connectDocument(full);
+    m_breakMarksValid = false;
     // Turning undo off cleared its history; the note starts with none.
-    doc->setUndoRedoEnabled(true);
+    full->setUndoRedoEnabled(true);
+    full->setModified(false);
+
+    QTextCursor caret(full);
+    caret.setPosition(anchor);
+    caret.setPosition(position, QTextCursor::KeepAnchor);
+    setTextCursor(caret);
+    // The new layout is lazy: have it reach the bottom of what was on screen, so that the scroll
+    // bars can go back to where they were.
+    const QTextBlock last = full->findBlock(bottom);
+    full->documentLayout()->blockBoundingRect(last.next().isValid() ? last.next() : last);
+    horizontalScrollBar()->setValue(horizontal);
+    verticalScrollBar()->setValue(vertical);
 }
 
 void RichTextBox::finishLoading() const
@@ -692,7 +773,9 @@ void RichTextBox::abandonFill()
     if (!m_fill)
         return;
     m_fillTimer->stop();
+    m_fill->cursor().endEditBlock();
     m_fill.reset();
+    m_pending.reset();
     document()->setUndoRedoEnabled(true);
 }
 

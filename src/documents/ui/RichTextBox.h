@@ -14,6 +14,7 @@
 #include <vector>
 
 class QTextBlock;
+class QTextDocument;
 class QTimer;
 
 namespace quillet {
@@ -88,12 +89,15 @@ public:
     // type 0 RTF, 1 plain text. Loading replaces the content without raising Change and clears
     // the undo history; on failure the content stays and `error` reads "<path>: <reason>".
     //
-    // An RTF note goes in progressively: LoadFile (and setTextRTF) put in the top of it and return,
-    // and the rest follows in short steps from the event loop, appended at the end, with the caret
-    // left at the start. Every member here that reads or changes the content or a position, and
-    // every keystroke, paste, drop and context menu, first puts in whatever is still missing, so
-    // nothing outside sees a partly filled note. Reading the QTextDocument directly does not:
-    // call one of those members (TextLength is cheap) before that.
+    // An RTF note goes in progressively: LoadFile (and setTextRTF) show the top of it and return.
+    // The whole note is then written in short steps from the event loop into a second
+    // QTextDocument that nothing lays out, which replaces the shown one (document() changes) once
+    // complete, keeping the caret, selection and scroll position. Every member here that reads or
+    // changes the content or a position, and every keystroke, paste, drop and context menu, first
+    // completes that, so nothing outside sees a partly filled note; setSelStart and setSelLength
+    // need not when the position is well inside the part shown. Reading the QTextDocument directly
+    // does not: call one of those members (TextLength is cheap) before that, and take
+    // document() afresh after it.
     bool LoadFile(const QString &path, int type = 0, QString *error = nullptr);
     bool SaveFile(const QString &path, int type = 0, QString *error = nullptr);
 
@@ -139,8 +143,18 @@ private:
     void loadPlainText(const QString &text);
     // Replaces the content with `model`: its top now, the rest from the event loop (see LoadFile).
     void startFill(rich::Document model);
-    // Appends to the pending fill for about `nanoseconds`, or to the end when negative.
+    // Writes the pending fill for about `nanoseconds`, or to the end when negative; once complete,
+    // shows it.
     void continueFill(qint64 nanoseconds);
+    // Shows the completed fill in place of the top shown so far.
+    void swapInFill();
+    // Raises Change for edits of `doc`, the document shown.
+    void connectDocument(QTextDocument *doc);
+    // The Qt position of a CR LF position when it lies before the last block of the part of a
+    // pending fill shown, where it is the same in the whole note; -1 otherwise or with no fill.
+    int shownQtPosition(qint64 position) const;
+    // The Qt position of a CR LF position within the document as it stands.
+    int qtPositionOf(qint32 position) const;
     // Puts in the rest of a pending fill now; cheap when there is none.
     void finishLoading() const;
     // Drops a pending fill, for a load that replaces everything anyway.
@@ -182,7 +196,9 @@ private:
     mutable int m_breakMarksCharacters = -1;
     mutable int m_breakMarksBlocks = -1;
 
-    // The fill of the last RTF loaded while it is not complete, and what drives it.
+    // The last RTF loaded while it is not complete: the document it is written into, the writer
+    // (declared after the document, so that it goes first) and what drives it.
+    mutable std::unique_ptr<QTextDocument> m_pending;
     mutable std::unique_ptr<DocumentWriter> m_fill;
     QTimer *m_fillTimer = nullptr;
 

@@ -6,9 +6,12 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QImage>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -54,6 +57,16 @@ QByteArray largeNote(int seed)
     }
     return rtf + "}";
 }
+
+// A 12 x 12 PNG picture.
+constexpr const char TinyPicture[]
+    = "{\\pict\\pngblip\\picw12\\pich12\\picwgoal240\\pichgoal240 "
+      "89504e470d0a1a0a0000000d494844520000000c0000000c0802000000d917cbb0000000e04944415478da15d0511540"
+      "5104445121841042082184104288134208218479f7f9de6b1822820a26b810420a25b48030c20a278828aa98e24a28a9"
+      "94d20aca28ab9c3e64a861861b61a451461b1863ac71f690a38e39ee84934e39ede08cb3cef943810616781041061574"
+      "4030c106170f259a58e249249954d209c9249b5c3e5468618517516451451714536c71f550a38d35de44934d35ddd04c"
+      "b3cdf5437fd957e51dface784b5ec403ff0c2cdc7b990c3ad8e0430c39d4d0f3931976b87968d1c5165f62c9a596de3f"
+      "64965d6e1f3af4b0c38f38f2a8a3ef5f33c71e777c5938d5c1455d2cf90000000049454e44ae426082}";
 
 // What the note reads as when filled in one go, which a progressive fill has to match exactly.
 struct Expected
@@ -274,6 +287,120 @@ TEST_F(ProgressiveLoad, SetTextRtfFillsTheSameWayButIsAChange)
     runFill(changes);
     EXPECT_EQ(box.TextRTF(), expected[1].rtf);
     EXPECT_FALSE(box.document()->isUndoAvailable());
+}
+
+TEST_F(ProgressiveLoad, CaretSelectionAndScrollPositionSurviveTheWholeNoteReplacingItsTop)
+{
+    box.resize(600, 400);
+    box.show();
+    QSignalSpy changes(&box, &RichTextBox::Change);
+    ASSERT_TRUE(box.LoadFile(write(0), 0));
+    ASSERT_TRUE(box.isFilling());
+    const QTextDocument *shown = box.document();
+    const QVariant defaultFont = shown->property(quillet::DefaultFontProperty);
+    ASSERT_FALSE(defaultFont.toString().isEmpty());
+
+    // Both well inside the part already shown, so setting them does not complete the fill.
+    const qint32 start = 5000;
+    const qint32 length = 40;
+    box.setSelStart(start);
+    box.setSelLength(length);
+    EXPECT_TRUE(box.isFilling());
+    // Scrolled away from the caret, which the swap must not scroll back to.
+    QScrollBar *bar = box.verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2000);
+    bar->setValue(bar->maximum() / 2);
+    const int scrolled = bar->value();
+    ASSERT_GT(scrolled, 0);
+    const int anchor = box.textCursor().anchor();
+    const int position = box.textCursor().position();
+
+    int steps = 0;
+    while (box.isFilling() && steps < 100000) {
+        QCoreApplication::processEvents();
+        ++steps;
+    }
+    ASSERT_FALSE(box.isFilling());
+    EXPECT_NE(box.document(), shown);
+    EXPECT_EQ(bar->value(), scrolled);
+    EXPECT_EQ(box.textCursor().anchor(), anchor);
+    EXPECT_EQ(box.textCursor().position(), position);
+    EXPECT_EQ(box.SelStart(), start);
+    EXPECT_EQ(box.SelLength(), length);
+    EXPECT_EQ(box.SelText(), expected[0].text.mid(start, length));
+    EXPECT_EQ(box.Text(), expected[0].text);
+    EXPECT_EQ(box.document()->property(quillet::DefaultFontProperty), defaultFont);
+    EXPECT_EQ(box.document()->defaultFont(), box.font());
+    EXPECT_EQ(changes.count(), 0);
+    EXPECT_FALSE(box.document()->isUndoAvailable());
+    EXPECT_FALSE(box.document()->isModified());
+
+    // The document shown now raises Change and undoes, like any.
+    QTest::keyClicks(&box, QStringLiteral("y"));
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_EQ(box.SelStart(), start + 1);
+    EXPECT_TRUE(box.document()->isUndoAvailable());
+    QTest::keyClick(&box, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(box.Text(), expected[0].text);
+    EXPECT_FALSE(box.document()->isUndoAvailable());
+}
+
+TEST_F(ProgressiveLoad, ASelectionInThePartShownIsTheSameStretchOfTheWholeNote)
+{
+    // Across the first table, whose cells end in TABs and whose rows in CR LF.
+    const qsizetype table = expected[0].text.indexOf(QStringLiteral("cell "));
+    ASSERT_GT(table, 0);
+    const auto start = static_cast<qint32>(table - 30);
+    const qint32 length = 200;
+    ASSERT_TRUE(box.LoadFile(write(0), 0));
+    ASSERT_TRUE(box.isFilling());
+    box.setSelStart(start);
+    box.setSelLength(length);
+    EXPECT_TRUE(box.isFilling());
+    EXPECT_EQ(box.SelText(), expected[0].text.mid(start, length));
+    EXPECT_FALSE(box.isFilling());
+
+    // A selection reaching past the part shown has to wait for the rest.
+    ASSERT_TRUE(box.LoadFile(write(0), 0));
+    ASSERT_TRUE(box.isFilling());
+    box.setSelStart(start);
+    EXPECT_TRUE(box.isFilling());
+    // Ending in a paragraph: Qt widens a selection that ends inside a table to the whole table.
+    const auto far = static_cast<qint32>(expected[0].text.lastIndexOf(QStringLiteral("paragraph")) - start);
+    box.setSelLength(far);
+    EXPECT_FALSE(box.isFilling());
+    EXPECT_EQ(box.SelStart(), start);
+    EXPECT_EQ(box.SelLength(), far);
+}
+
+TEST_F(ProgressiveLoad, PicturesAfterThePartShownHaveTheirResources)
+{
+    // A 12 x 12 PNG at the very end of the note.
+    QByteArray note = notes[0];
+    note.insert(note.size() - 1, QByteArray("\\pard a picture: ") + TinyPicture + "\\par\n");
+    const Expected wanted = expectedFor(note);
+    ASSERT_TRUE(wanted.rtf.contains("pngblip"));
+    const QString path = dir.filePath(QStringLiteral("picture.rtf"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(note);
+    file.close();
+    ASSERT_TRUE(box.LoadFile(path, 0));
+    ASSERT_TRUE(box.isFilling());
+    EXPECT_TRUE(box.Text().endsWith(QStringLiteral("a picture: \uFFFC")));
+    EXPECT_FALSE(box.isFilling());
+    const QTextDocument *doc = box.document();
+    QString name;
+    for (QTextBlock block = doc->lastBlock(); block.isValid() && name.isEmpty(); block = block.previous()) {
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            if (it.fragment().charFormat().isImageFormat())
+                name = it.fragment().charFormat().toImageFormat().name();
+        }
+    }
+    ASSERT_FALSE(name.isEmpty());
+    const QImage picture = doc->resource(QTextDocument::ImageResource, QUrl(name)).value<QImage>();
+    EXPECT_EQ(picture.size(), QSize(12, 12));
+    EXPECT_EQ(box.TextRTF(), wanted.rtf);
 }
 
 } // namespace
