@@ -47,7 +47,7 @@ Form1::Form1(AppState &state, platform::Platform platform, const QString &progra
     , m_platform(platform)
     , m_configStore(programFolder)
 {
-    // The description's design caption; the window has no title bar, so nobody reads it.
+    // The main window's caption since the first release; it has no title bar, so only tools see it.
     setWindowTitle(QStringLiteral("Scriva"));
     createControls();
 }
