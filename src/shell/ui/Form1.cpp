@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
+#include <QWindow>
 
 #include <cmath>
 
@@ -76,6 +77,20 @@ void Form1::createControls()
     Label1->setToolTip(QStringLiteral("Configure"));
     Label2 = new QLabel(QStringLiteral("QUIT (delete cfg manually)"), this);
     Label2->setToolTip(QStringLiteral("Exit"));
+}
+
+void Form1::buildEditorOnceExposed(int triesLeft)
+{
+    // Posted work runs before the event loop hands the map request to the window system, so
+    // building at once would still hold the strip back; wait until the window is really shown
+    // (or about 200 ms at most, for a window system that never says so).
+    QTimer::singleShot(triesLeft == 20 ? 0 : 10, this, [this, triesLeft] {
+        const bool exposed = windowHandle() && windowHandle()->isExposed();
+        if (exposed || triesLeft <= 0)
+            ensureEditor();
+        else if (!rtfData)
+            buildEditorOnceExposed(triesLeft - 1);
+    });
 }
 
 void Form1::ensureEditor()
@@ -161,8 +176,8 @@ void Form1::showStrip()
     m_platform.windows.setTopmost(this, true);
     Form_Activate();
     // Text widgets start the font machinery, which costs as much again as putting up the strip;
-    // build them as soon as the strip is on screen instead of before.
-    QTimer::singleShot(0, this, [this] { ensureEditor(); });
+    // build them once the strip is on screen instead of before.
+    buildEditorOnceExposed(20);
 }
 
 void Form1::GetWorkArea()

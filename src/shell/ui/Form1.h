@@ -119,6 +119,7 @@ private:
     void applyTabLabels();
     void applyLayout();
     void placeEditorControls();
+    void buildEditorOnceExposed(int triesLeft);
     void registerHotkey();
     void placeWindow(const TwipsRect &rect);
     void placeControl(QWidget *control, const TwipsRect &rect);

@@ -136,8 +136,8 @@ TEST_F(Form1Test, WrapLinesSetsTheWideRightMargin)
     auto form = start();
     ASSERT_TRUE(form);
     EXPECT_TRUE(state.Settings.WrapLines);
-    // The editor is built once the event loop runs, after the strip is up.
-    QCoreApplication::processEvents();
+    // The editor is built by the event loop once the strip is up.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->rtfData != nullptr; }, 2000));
     ASSERT_NE(form->rtfData, nullptr);
     EXPECT_EQ(form->rtfData->RightMargin(), 300000);
 }
