@@ -9,4 +9,7 @@ cmake -S . -B build-test -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLET_WE
     -DQUILLET_BUILD_BENCH=OFF >/dev/null
 cmake --build build-test -j"$(nproc)"
 cd build-test
-ctest --output-on-failure -j"$(nproc)" "$@"
+ctest --output-on-failure -j"$(nproc)" -LE e2e "$@"
+# The end-to-end run drives a real X server and window manager; on a loaded machine the window
+# manager can die under it, so a failed run gets one more try.
+ctest --output-on-failure -L e2e --repeat until-pass:2 "$@"

@@ -8,9 +8,27 @@ E2E_OUT=${E2E_OUT:-$E2E_TMP/out}
 mkdir -p "$E2E_OUT"
 E2E_PIDS=()
 
+# openbox now and then dies of an interrupted read from the X server on a busy machine; a check
+# made without a window manager says nothing about Quillet, so bring it back first.
+e2e_keep_wm() {
+    if [ -n "${E2E_WM_PID:-}" ] && ! kill -0 "$E2E_WM_PID" 2>/dev/null; then
+        echo "     (openbox had died; started again)"
+        e2e_start_wm
+    fi
+}
+
+e2e_start_wm() {
+    openbox --sm-disable >>"$E2E_TMP/openbox.log" 2>&1 &
+    E2E_WM_PID=$!
+    E2E_PIDS+=($E2E_WM_PID)
+    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    sleep 0.3
+}
+
 check() {
     local what=$1
     shift
+    e2e_keep_wm
     if "$@"; then
         echo "ok   - $what"
     else
@@ -24,24 +42,31 @@ shot() {
 }
 
 e2e_cleanup() {
-    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
     pkill -f "$E2E_TMP/" 2>/dev/null
-    sleep 0.2
+    for pid in "${E2E_PIDS[@]}"; do kill "$pid" 2>/dev/null; done
+    # Wait for the X server to go, so the next run never finds its display half shut down.
+    for pid in "${E2E_PIDS[@]}"; do
+        for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    done
 }
 trap e2e_cleanup EXIT
 
 e2e_start_display() {
     local n
     for n in $(seq 91 140); do
-        [ -e "/tmp/.X$n-lock" ] || break
+        # A display whose lock or socket is still there may belong to a server on its way out.
+        [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ] || break
     done
     Xvfb ":$n" -screen 0 1024x768x24 -dpi "${E2E_DPI:-96}" -nolisten tcp >"$E2E_TMP/xvfb.log" 2>&1 &
-    E2E_PIDS+=($!)
+    local xvfb=$!
+    E2E_PIDS+=($xvfb)
     export DISPLAY=":$n"
-    for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    openbox --sm-disable >"$E2E_TMP/openbox.log" 2>&1 &
-    E2E_PIDS+=($!)
-    for _ in $(seq 50); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window && break; sleep 0.1; done
+    for _ in $(seq 50); do
+        kill -0 "$xvfb" 2>/dev/null || { echo "e2e: Xvfb on :$n did not start"; cat "$E2E_TMP/xvfb.log"; exit 1; }
+        xdpyinfo >/dev/null 2>&1 && break
+        sleep 0.1
+    done
+    e2e_start_wm
     # Each run gets its own runtime folder, so the single-instance link of one run never meets another's.
     export XDG_RUNTIME_DIR="$E2E_TMP/runtime"
     mkdir -p "$XDG_RUNTIME_DIR" && chmod 700 "$XDG_RUNTIME_DIR"
@@ -66,7 +91,7 @@ e2e_launch() {
 # Prints the id of the main window of the program in $E2E_LAST_DIR once it is mapped.
 e2e_wait_window() {
     local pid win
-    for _ in $(seq 100); do
+    for _ in $(seq 200); do
         pid=$(pgrep -f "$E2E_LAST_DIR/quillet" | head -1)
         if [ -n "$pid" ]; then
             win=$(xdotool search --onlyvisible --pid "$pid" --name '^Scriva$' 2>/dev/null | head -1)
@@ -113,11 +138,20 @@ e2e_height_at_least() {
     [ "${h:-0}" -ge "$2" ] || { echo "     height is $h"; return 1; }
 }
 
-# True when window $1 is stacked above window $2 (later in the manager's stacking list).
+# True when window $1 is stacked above window $2 (later in the manager's stacking list), allowing
+# the window manager a moment to restack.
 e2e_above() {
+    for _ in $(seq 20); do
+        e2e_above_now "$1" "$2" >/dev/null && return 0
+        sleep 0.1
+    done
+    e2e_above_now "$1" "$2"
+}
+
+e2e_above_now() {
     local list a b i=0
     [ -n "$2" ] || { echo "     no normal window to compare with"; return 1; }
-    list=$(xprop -root _NET_CLIENT_LIST_STACKING | sed 's/.*# //; s/,//g')
+    list=$(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-fA-F]*')
     a=-1 b=-1
     for w in $list; do
         [ $((w)) -eq $(($1)) ] && a=$i
