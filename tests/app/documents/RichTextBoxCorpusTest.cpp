@@ -1,6 +1,7 @@
 // Notes written by other editors open in rtfData, take an edit and save without losing anything:
 // the saved file reads back as the original plus the edit, with every table, list item, link and
 // picture still there.
+#include "DocumentStructure.h"
 #include "documents/FileIO.h"
 #include "documents/RichDocument.h"
 #include "documents/Rtf.h"
@@ -13,59 +14,8 @@
 
 using namespace quillet;
 
-namespace {
-
-struct Structure
-{
-    int tables = 0;
-    int cells = 0;
-    int listItems = 0;
-    int links = 0;
-    int pictures = 0;
-
-    bool operator==(const Structure &) const = default;
-};
-
-void PrintTo(const Structure &s, std::ostream *os)
-{
-    *os << "{tables " << s.tables << ", cells " << s.cells << ", list items " << s.listItems << ", links "
-        << s.links << ", pictures " << s.pictures << "}";
-}
-
-void count(const std::vector<rich::Paragraph> &paragraphs, Structure &s)
-{
-    for (const rich::Paragraph &paragraph : paragraphs) {
-        if (paragraph.isTable()) {
-            ++s.tables;
-            for (const rich::TableRow &row : paragraph.table) {
-                for (const rich::TableCell &cell : row.cells) {
-                    ++s.cells;
-                    count(cell.paragraphs, s);
-                }
-            }
-            continue;
-        }
-        if (paragraph.format.list != rich::ListKind::None)
-            ++s.listItems;
-        QString previousLink;
-        for (const rich::Run &run : paragraph.runs) {
-            if (!run.link.isEmpty() && run.link != previousLink)
-                ++s.links;
-            previousLink = run.link;
-            if (run.image)
-                ++s.pictures;
-        }
-    }
-}
-
-Structure structureOf(const rich::Document &document)
-{
-    Structure s;
-    count(document.paragraphs, s);
-    return s;
-}
-
-} // namespace
+using test::Structure;
+using test::structureOf;
 
 TEST(RichTextBoxCorpus, OtherEditorsNotesSurviveAnEditAndASave)
 {

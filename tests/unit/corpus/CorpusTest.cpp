@@ -14,6 +14,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include "DocumentStructure.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,57 +181,8 @@ std::string firstDifference(const QStringList &expected, const QStringList &actu
     return out.str();
 }
 
-// --- Structure -------------------------------------------------------------------------------------
-
-struct Structure
-{
-    int tables = 0;
-    int cells = 0;
-    int listItems = 0;
-    int links = 0;
-    int pictures = 0;
-
-    bool operator==(const Structure &) const = default;
-};
-
-void PrintTo(const Structure &s, std::ostream *os)
-{
-    *os << "{tables " << s.tables << ", cells " << s.cells << ", list items " << s.listItems << ", links "
-        << s.links << ", pictures " << s.pictures << "}";
-}
-
-void count(const std::vector<Paragraph> &paragraphs, Structure &structure)
-{
-    for (const Paragraph &paragraph : paragraphs) {
-        if (paragraph.isTable()) {
-            ++structure.tables;
-            for (const rich::TableRow &row : paragraph.table) {
-                structure.cells += int(row.cells.size());
-                for (const rich::TableCell &cell : row.cells)
-                    count(cell.paragraphs, structure);
-            }
-            continue;
-        }
-        if (paragraph.format.list != rich::ListKind::None)
-            ++structure.listItems;
-        // A link whose text changes format is several runs with one target.
-        const QString *previousLink = nullptr;
-        for (const rich::Run &run : paragraph.runs) {
-            if (!run.link.isEmpty() && (!previousLink || *previousLink != run.link))
-                ++structure.links;
-            previousLink = &run.link;
-            if (run.image)
-                ++structure.pictures;
-        }
-    }
-}
-
-Structure structureOf(const Document &document)
-{
-    Structure structure;
-    count(document.paragraphs, structure);
-    return structure;
-}
+using test::Structure;
+using test::structureOf;
 
 // --- The corpus ------------------------------------------------------------------------------------
 
