@@ -39,8 +39,9 @@ int main(int argc, char **argv)
     std::unique_ptr<quillet::mConfig> configDialog;
     std::unique_ptr<quillet::Form1> form
         = quillet::startQuillet(state, real.platform(), folder, commandLine, [&](quillet::Form1 &window) {
+              // The window's own dialogs service, whose questions count as open at its event gate.
               quillet::installConfigDialogsOnDemand(
-                  window, state, real.platform().desktop, folder, configDialog);
+                  window, state, window.platform().desktop, folder, configDialog);
           });
     if (!form)
         return 0;

@@ -1,6 +1,7 @@
 // A scripted stand-in for the operating system.
 #include "FakePlatform.h"
 
+#include <QCoreApplication>
 #include <QWidget>
 
 namespace quillet::test {
@@ -148,6 +149,13 @@ bool FakeSingleInstance::listen(QString *error)
     if (!listenSucceeds && error)
         *error = QStringLiteral("scripted listen failure");
     return listenSucceeds;
+}
+
+void runQueuedEvents()
+{
+    // A handler run from the queue may queue the next step (a drain after a question closed).
+    for (int round = 0; round < 10; ++round)
+        QCoreApplication::processEvents();
 }
 
 FakePlatform::FakePlatform()

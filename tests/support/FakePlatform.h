@@ -126,12 +126,16 @@ public:
     bool send(const QStringList &messages) override;
     bool listen(QString *error = nullptr) override;
 
-    // A later launch's message arrives.
+    // A later launch's message arrives. Like the real link it is only recorded by the receiver:
+    // runQueuedEvents() lets it be handled.
     void deliver(const QString &text) { Q_EMIT received(text); }
 
 private:
     QStringList &m_effects;
 };
+
+// Lets the event queue run what callbacks recorded: hand-over messages, the hotkey, timer ticks.
+void runQueuedEvents();
 
 // All four, sharing one effect list.
 class FakePlatform

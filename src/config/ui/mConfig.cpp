@@ -567,6 +567,10 @@ std::unique_ptr<mConfig> makeDialogs(
 {
     auto dialog = std::make_unique<mConfig>(state, form, desktop, programFolder);
     dialog->addFile().ask4Pass = [&form] { return form.ask4Pass(); };
+    // While either is open the tab list is being edited: nothing from outside may load a note or
+    // reload the configuration under it.
+    form.gate().watchDialog(dialog.get());
+    form.gate().watchDialog(&dialog->addFile());
     return dialog;
 }
 

@@ -48,25 +48,33 @@ QString Form1::askPassword(const QString &label, bool hidden)
 
 bool Form1::ask4Pass()
 {
+    // Busy from before the first question to after the last, so nothing from outside slips in
+    // between them.
+    const auto pass = m_gate.hold();
     EditorHide();
     const bool firstPassword = m_state.Settings.PasswordVerifier.isEmpty();
-    m_state.CurrentPassword = askPassword(firstPassword ? QStringLiteral("Enter new encryption password")
-                                                        : QStringLiteral("Encryption password?"));
-    if (m_state.CurrentPassword.isEmpty())
+    // The password counts as known only once it is confirmed or checked: until then nothing may
+    // encrypt with it or store a check of it.
+    m_state.CurrentPassword.clear();
+    const QString entered = askPassword(firstPassword ? QStringLiteral("Enter new encryption password")
+                                                      : QStringLiteral("Encryption password?"));
+    if (entered.isEmpty())
         return false;
 
     if (firstPassword) {
         const QString again = askPassword(QStringLiteral("Re-enter password"));
-        if (again != m_state.CurrentPassword) {
+        if (again != entered) {
             showMessage(QStringLiteral("You typed a different password."));
-            m_state.CurrentPassword.clear();
             return false;
         }
-        m_state.Settings.PasswordVerifier = makePasswordVerifier(m_state.CurrentPassword);
+        m_state.CurrentPassword = entered;
+        m_state.Settings.PasswordVerifier = makePasswordVerifier(entered);
         return true;
     }
-    if (verifierMatches(m_state.Settings.PasswordVerifier, m_state.CurrentPassword))
+    if (verifierMatches(m_state.Settings.PasswordVerifier, entered)) {
+        m_state.CurrentPassword = entered;
         return true;
+    }
 
     // The log says when somebody tried, never what was typed: a near miss of the real password
     // must not lie around in a text file.
@@ -78,7 +86,6 @@ bool Form1::ask4Pass()
                           .arg(QDateTime::currentDateTime().toString(Qt::ISODate))
                           .toUtf8());
     }
-    m_state.CurrentPassword.clear();
     showMessage(QStringLiteral("Wrong Password!"));
     return false;
 }
@@ -97,6 +104,7 @@ bool Form1::decryptAll()
 {
     if (m_passesRunning)
         return false;
+    const auto pass = m_gate.hold();
     if (m_state.CurrentPassword.isEmpty() && !ask4Pass())
         return false;
     if (m_state.Settings.PassTimeout > 0)
@@ -150,8 +158,9 @@ void Form1::reEncryptAll()
     }
     if (m_state.CurrentPassword.isEmpty() || m_passesRunning)
         return;
-    EditorHide();
+    const auto pass = m_gate.hold();
     m_passesRunning = true;
+    EditorHide();
     QStringList failures;
     const int last = std::min<int>(m_state.LastTabIndex, MaxTabs - 1);
     for (int i = 0; i <= last; ++i) {
@@ -212,6 +221,7 @@ void Form1::mnuEncrypted_Click()
 
 void Form1::mnuPassChange_Click()
 {
+    const auto pass = m_gate.hold();
     reEncryptAll();
     if (!decryptAll())
         return;
@@ -254,20 +264,42 @@ QString Form1::autoForgetCaption() const
     return start + QString::number(m_state.Settings.PassTimeout + 1);
 }
 
+namespace {
+
+// Whether the user did something since the last look: moved the pointer or holds a key down.
+bool userActive(const platform::Desktop &desktop, QPoint &lastCursor)
+{
+    const QPoint cursor = desktop.cursorPosition();
+    if (cursor != lastCursor) {
+        lastCursor = cursor;
+        return true;
+    }
+    return desktop.characterKeyDown();
+}
+
+} // namespace
+
 void Form1::Timer2_Timer()
 {
-    const QPoint cursor = m_platform.desktop.cursorPosition();
-    bool active = cursor != m_lastCursor;
-    if (active)
-        m_lastCursor = cursor;
-    else
-        active = m_platform.desktop.characterKeyDown();
-    IdleMinutes = active ? 0 : qint16(IdleMinutes + 1);
-    if (IdleMinutes == m_state.Settings.PassTimeout) {
-        reEncryptAll();
+    // The count goes on while a question is open; only the forgetting waits for it to close.
+    IdleMinutes = userActive(m_platform.desktop, m_lastCursor) ? 0 : qint16(IdleMinutes + 1);
+    if (m_state.Settings.PassTimeout > 0 && IdleMinutes >= m_state.Settings.PassTimeout)
+        m_gate.post(
+            EventGate::Busy::Defer, [this] { idleForget(); }, QStringLiteral("idle forget"));
+}
+
+void Form1::idleForget()
+{
+    if (m_state.Settings.PassTimeout <= 0 || IdleMinutes < m_state.Settings.PassTimeout)
+        return;
+    // A question held this back: the user who answered it is not away after all.
+    if (userActive(m_platform.desktop, m_lastCursor)) {
         IdleMinutes = 0;
-        Timer2->stop();
+        return;
     }
+    reEncryptAll();
+    IdleMinutes = 0;
+    Timer2->stop();
 }
 
 } // namespace quillet

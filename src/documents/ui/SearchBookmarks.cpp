@@ -30,11 +30,15 @@ void Form1::mFindStringInAll(bool mReset)
         m_state.EditorShown = false;
         Timer1->start();
     } else if (rtfData->Find(searchText, rtfData->SelStart() + 1) < 0) {
-        const qint16 answer = ShowMyMsgBox(m_msgBox, this, m_platform.desktop, 3,
-            QStringLiteral("End of file reached.\r\n\"") + searchText
-                + QStringLiteral("\" not found.\r\nSearch from the beginning of the file?"),
-            QStringLiteral("&Yes (F2)"), QStringLiteral("Next &File (F3)"), QStringLiteral("&No (ESC)"), 113,
-            114, 0);
+        qint16 answer = 0;
+        {
+            const auto open = m_gate.hold();
+            answer = ShowMyMsgBox(m_msgBox, this, m_platform.desktop, 3,
+                QStringLiteral("End of file reached.\r\n\"") + searchText
+                    + QStringLiteral("\" not found.\r\nSearch from the beginning of the file?"),
+                QStringLiteral("&Yes (F2)"), QStringLiteral("Next &File (F3)"), QStringLiteral("&No (ESC)"),
+                113, 114, 0);
+        }
         if (answer == 6) {
             rtfData->setSelStart(0);
             mFindStringInAll(false);

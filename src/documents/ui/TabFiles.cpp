@@ -137,6 +137,9 @@ void Form1::DoIsave(qint16 &K)
         if (K != 15 && tab.AskToSave) {
             if (!m_state.EditorShown)
                 EditorShow();
+            // From here to the answer nothing from outside may run: what it did would be lost
+            // under the answer, or answered by it.
+            const auto asking = m_gate.hold();
             // Clicks the user made before the question comes up are theirs to finish first.
             QCoreApplication::processEvents();
             if (handledMeanwhile())

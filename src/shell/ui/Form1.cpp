@@ -46,13 +46,16 @@ void setBackground(QWidget *widget, const QColor &background, const QColor &text
 Form1::Form1(AppState &state, platform::Platform platform, const QString &programFolder, QWidget *parent)
     : QWidget(parent)
     , m_state(state)
-    , m_platform(platform)
+    , m_gatedDesktop(platform.desktop, m_gate)
+    , m_platform { m_gatedDesktop, platform.windows, platform.hotkey, platform.instance }
     , m_configStore(programFolder)
     , m_programFolder(programFolder)
 {
     // The main window's caption since the first release; it has no title bar, so only tools see it.
     setWindowTitle(QStringLiteral("Scriva"));
     createControls();
+    connect(&m_gate, &EventGate::raiseRequested, this, &Form1::raiseOpenQuestion);
+    connect(&m_gate, &EventGate::questionsClosed, this, &Form1::restoreKeyboard);
 }
 
 Form1::~Form1() = default;
@@ -64,7 +67,12 @@ void Form1::createControls()
 
     TimerQuit = new QTimer(this);
     TimerQuit->setInterval(100);
-    connect(TimerQuit, &QTimer::timeout, this, [this] { TimerQuit_Timer(); });
+    connect(TimerQuit, &QTimer::timeout, this, [this] {
+        TimerQuit->stop();
+        // A question still open is answered first; then the program goes.
+        m_gate.post(
+            EventGate::Busy::Defer, [this] { TimerQuit_Timer(); }, QStringLiteral("unload"));
+    });
     Timer1 = new QTimer(this);
     Timer1->setInterval(200);
     connect(Timer1, &QTimer::timeout, this, [this] { Timer1_Timer(); });
@@ -306,17 +314,23 @@ void Form1::registerHotkey()
     if (!m_platform.hotkey.registerHotkey(HotkeyId, key.at(0)))
         showMessage(QStringLiteral("Hotkey (windows-") + key
             + QStringLiteral(") already taken by another application"));
+    // The key arrives in a native event filter: only recorded there, handled from the event queue.
+    // While a question is open it brings that question forward instead of stacking another.
     connect(&m_platform.hotkey, &platform::GlobalHotkey::activated, this,
         [this](int id, int modifiers, int keyCode) {
             const QString key = m_state.Settings.Hotkey;
             if (id != HotkeyId || modifiers != ModWin || key.isEmpty() || keyCode != key.at(0).unicode())
                 return;
-            // Not a toggle: it opens the last requested tab, or only gives the editor the focus back.
-            ensureEditor();
-            if (!m_state.EditorShown)
-                LoadData(m_state.LastRequestedTab);
-            m_platform.windows.forceForeground(this);
-            rtfData->setFocus();
+            m_gate.post(EventGate::Busy::Raise, [this] {
+                // Not a toggle: it opens the last requested tab, or only gives the editor the focus back.
+                ensureEditor();
+                if (!m_state.EditorShown)
+                    LoadData(m_state.LastRequestedTab);
+                if (m_state.EditorShown) {
+                    m_platform.windows.forceForeground(this);
+                    rtfData->setFocus();
+                }
+            });
         });
     m_state.HotkeyRegistered = true;
 }
@@ -378,6 +392,9 @@ void Form1::EditorShow()
         button->setVisible(rtf);
 
     m_state.EditorShown = true;
+    // Under some window managers the grown window is not given the keyboard by itself.
+    if (isVisible() && !isActiveWindow())
+        m_platform.windows.forceForeground(this);
     rtfData->setFocus();
 }
 
@@ -397,16 +414,56 @@ void Form1::EditorHide()
     m_state.EditorShown = false;
 }
 
+bool Form1::saveBeforeQuit()
+{
+    // Hiding saves the note, and tries again to save edits an earlier failed save left behind.
+    EditorHide();
+    if (!m_state.TextChanged || m_state.CurrentTab == -1)
+        return true;
+    // The save failed and said why; quitting now would throw the edits away.
+    EditorShow();
+    return false;
+}
+
 void Form1::myQuit()
 {
-    if (m_state.EditorShown)
-        EditorHide();
+    if (!saveBeforeQuit())
+        return;
     m_platform.windows.setTopmost(this, false);
-    const qint16 answer = ShowMyMsgBox(m_msgBox, this, m_platform.desktop, 2, QStringLiteral("Really quit?"),
-        QStringLiteral("Yes"), QStringLiteral("No"), QString(), 0, 0, 0);
+    qint16 answer = 0;
+    {
+        const auto open = m_gate.hold();
+        answer = ShowMyMsgBox(m_msgBox, this, m_platform.desktop, 2, QStringLiteral("Really quit?"),
+            QStringLiteral("Yes"), QStringLiteral("No"), QString(), 0, 0, 0);
+    }
     m_platform.windows.setTopmost(this, true);
     if (answer == 6)
         close();
+}
+
+void Form1::receiveHandOver(const QString &message)
+{
+    const QString showEditor = QStringLiteral("hand-over aa");
+    using Busy = EventGate::Busy;
+    Busy whileBusy = Busy::Ignore;
+    QString key;
+    if (message == QLatin1String("/quit")) {
+        // A launch that only wants the running one gone must not first open a note (and perhaps
+        // ask for its password): the "aa" it sent ahead is dropped while it waits.
+        m_gate.cancel(showEditor);
+        whileBusy = Busy::Defer;
+    } else if (message == QLatin1String("aa")) {
+        whileBusy = Busy::Raise;
+        key = showEditor;
+    }
+    m_gate.post(
+        whileBusy,
+        [this, message] {
+            if (Text1->text() == message)
+                Text1->setText(QString()); // a repeated message is a new change
+            Text1->setText(message);
+        },
+        key);
 }
 
 void Form1::Text1_Change()
@@ -415,13 +472,40 @@ void Form1::Text1_Change()
         return;
     const QString text = Text1->text();
     if (text == QLatin1String("/quit")) {
-        if (m_state.EditorShown)
-            EditorHide();
-        TimerQuit->start();
+        if (saveBeforeQuit())
+            TimerQuit->start();
     } else if (text == QLatin1String("aa")) {
         EditorShow();
-        m_platform.windows.forceForeground(this);
+        if (m_state.EditorShown) {
+            m_platform.windows.forceForeground(this);
+            rtfData->setFocus();
+        }
+    }
+}
+
+void Form1::raiseOpenQuestion()
+{
+    QWidget *open = QApplication::activeModalWidget();
+    if (!open)
+        open = qobject_cast<QWidget *>(m_gate.newestDialog());
+    if (!open)
+        return; // a pass at work: there is nothing to answer yet
+    open->raise();
+    open->activateWindow();
+    m_platform.windows.forceForeground(open);
+}
+
+void Form1::restoreKeyboard()
+{
+    if (!rtfData || m_unloading)
+        return;
+    if (m_state.EditorShown) {
+        if (!isActiveWindow())
+            m_platform.windows.forceForeground(this);
         rtfData->setFocus();
+    } else {
+        // Only within our own window: the strip never takes the keyboard from another program.
+        Command1->setFocus();
     }
 }
 
@@ -469,6 +553,7 @@ void Form1::Form_Unload()
     if (m_unloading)
         return;
     m_unloading = true;
+    m_unloadHold = m_gate.hold();
     m_state.ClosingFlag = QStringLiteral("True");
     // Nothing decrypted stays on disk once the program is gone.
     reEncryptAll();

@@ -8,7 +8,9 @@
 #include "dialogs/ui/myMsgBox.h"
 #include "platform/Platform.h"
 #include "shell/AppState.h"
+#include "shell/EventGate.h"
 #include "shell/Geometry.h"
+#include "shell/ui/GatedDesktop.h"
 
 #include <QWidget>
 
@@ -74,6 +76,13 @@ public:
 
     // Receiving side of the hand-over: a second launch's message replaces Text1's text.
     void Text1_Change();
+    // A message from a second launch, as the link delivers it: recorded, and handled at the gate.
+    void receiveHandOver(const QString &message);
+
+    // Outside events wait here while a question of ours is open (see EventGate).
+    EventGate &gate() { return m_gate; }
+    // The services as this window uses them: its dialogs count as open questions at the gate.
+    platform::Platform platform() const { return m_platform; }
 
     // Windows and commands that live outside the main window. Each is optional: an unset one is a
     // feature this build does not have, and its call does nothing.
@@ -151,6 +160,7 @@ public:
     void mnuPassChange_Click();
     void mnuPassAutoForget_Click();
     QString autoForgetCaption() const;
+    // One idle tick: counts, and once the user has been away long enough asks the gate to forget.
     void Timer2_Timer();
     qint16 IdleMinutes = 0; // idle ticks of Timer2 in a row
 
@@ -236,6 +246,15 @@ private:
     void createControls();
     void Form_Activate();
     void Form_Unload();
+    // Saves the note before quitting. False when the save failed: the editor is out on the note
+    // again and the program must go on running.
+    bool saveBeforeQuit();
+    // Forgets the password after the idle time, once nothing is open.
+    void idleForget();
+    // Brings the question or dialog that is open to the front, with the keyboard.
+    void raiseOpenQuestion();
+    // After a question: the editor, or Command1 while only the strip shows, has the keyboard.
+    void restoreKeyboard();
     void Timer1_Timer();
     void TimerQuit_Timer();
     void applyTabLabels();
@@ -261,6 +280,8 @@ private:
     bool rtfData_MousePress(int button, int shift);
 
     AppState &m_state;
+    EventGate m_gate;
+    GatedDesktop m_gatedDesktop;
     platform::Platform m_platform; // references to the services, owned by whoever made them
     ConfigStore m_configStore;
     MsgBoxState m_msgBox;
@@ -275,6 +296,7 @@ private:
     HelpForm *helpForm(); // built on first use
     HelpForm *m_helpForm = nullptr;
     bool m_passesRunning = false; // a decryption or encryption pass is going on
+    EventGate::Hold m_unloadHold; // nothing from outside runs once unloading has begun
     QPoint m_lastCursor; // where the pointer was at the last idle tick
     std::unique_ptr<clsRTFtable> m_table; // the last table inserted
     QString m_programFolder;

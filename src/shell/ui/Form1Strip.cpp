@@ -49,9 +49,11 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         const int code = virtualKeyFromQtKey(key->key(), key->modifiers());
         const int shift = shiftState(key->modifiers());
         // The window sees every key release before the control that has the focus.
-        Form_KeyUp(code, shift);
-        if (watched == Command1)
-            Command1_KeyUp(code, shift);
+        m_gate.runNow(EventGate::Busy::Ignore, [&] {
+            Form_KeyUp(code, shift);
+            if (watched == Command1)
+                Command1_KeyUp(code, shift);
+        });
         return false;
     }
 
@@ -68,12 +70,16 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         switch (type) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick:
-            Label3_MouseDown(
-                index, buttonCode(mouse()->button()), shiftState(mouse()->modifiers()), twipsX(), twipsY());
+            m_gate.runNow(EventGate::Busy::Ignore, [&] {
+                Label3_MouseDown(index, buttonCode(mouse()->button()), shiftState(mouse()->modifiers()),
+                    twipsX(), twipsY());
+            });
             return true;
         case QEvent::MouseButtonRelease:
-            Label3_MouseUp(
-                index, buttonCode(mouse()->button()), shiftState(mouse()->modifiers()), twipsX(), twipsY());
+            m_gate.runNow(EventGate::Busy::Ignore, [&] {
+                Label3_MouseUp(index, buttonCode(mouse()->button()), shiftState(mouse()->modifiers()),
+                    twipsX(), twipsY());
+            });
             return true;
         case QEvent::MouseMove:
             Label3_MouseMove(index, 0, shiftState(mouse()->modifiers()), twipsX(), twipsY());
@@ -91,7 +97,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
                 return true;
             drop->acceptProposedAction();
             // Dialogs must not open inside the drag-and-drop loop of the source application.
-            QTimer::singleShot(0, this, [this, index, files] { Label3_OLEDragDrop(index, files); });
+            m_gate.post(EventGate::Busy::Ignore, [this, index, files] { Label3_OLEDragDrop(index, files); });
             return true;
         }
         default:
@@ -103,17 +109,19 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         const int button = buttonCode(mouse()->button());
         const int shift = shiftState(mouse()->modifiers());
         if (widget == Label1) {
-            Label1_MouseUp(button, shift, twipsX(), twipsY());
+            m_gate.runNow(
+                EventGate::Busy::Ignore, [&] { Label1_MouseUp(button, shift, twipsX(), twipsY()); });
             return true;
         }
         if (widget == Label2) {
             // A click: released over the label it was pressed on.
             if (Label2->rect().contains(mouse()->position().toPoint()))
-                Label2_Click();
+                m_gate.runNow(EventGate::Busy::Ignore, [this] { Label2_Click(); });
             return true;
         }
         if (widget == Label4) {
-            Label4_MouseUp(button, shift, twipsX(), twipsY());
+            m_gate.runNow(
+                EventGate::Busy::Ignore, [&] { Label4_MouseUp(button, shift, twipsX(), twipsY()); });
             return true;
         }
     }
@@ -124,7 +132,10 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         && (type == QEvent::MouseButtonPress || type == QEvent::MouseButtonDblClick))
         return rtfData_MousePress(buttonCode(mouse()->button()), shiftState(mouse()->modifiers()));
     if (type == QEvent::MouseButtonPress && widget == Frame1) {
-        Frame1_MouseDown(buttonCode(mouse()->button()), shiftState(mouse()->modifiers()), twipsX(), twipsY());
+        m_gate.runNow(EventGate::Busy::Ignore, [&] {
+            Frame1_MouseDown(
+                buttonCode(mouse()->button()), shiftState(mouse()->modifiers()), twipsX(), twipsY());
+        });
         return true;
     }
     return false;

@@ -23,13 +23,10 @@ std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform
 
     auto form = std::make_unique<Form1>(state, platform, programFolder);
     Form1 *window = form.get();
-    // Each message from a second launch replaces Text1's text, one change at a time, in order.
-    QObject::connect(
-        &platform.instance, &platform::SingleInstance::received, window, [window](const QString &message) {
-            if (window->Text1->text() == message)
-                window->Text1->setText(QString()); // a repeated message is a new change
-            window->Text1->setText(message);
-        });
+    // Each message from a second launch replaces Text1's text, one change at a time, in order, once
+    // nothing of ours is open.
+    QObject::connect(&platform.instance, &platform::SingleInstance::received, window,
+        [window](const QString &message) { window->receiveHandOver(message); });
     if (beforeLoad)
         beforeLoad(*window);
     window->Form_Load();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FakePlatform.h"
+#include "ModalAnswer.h"
 
 #include "config/ui/AddFile.h"
 #include "config/ui/mConfig.h"
@@ -120,18 +121,5 @@ protected:
     std::unique_ptr<mConfig> config;
     std::unique_ptr<Form1> form;
 };
-
-// Answers the next modal window the way a user would, once it is up.
-inline void answerNextModal(std::function<void(QWidget *)> answer)
-{
-    auto poll = std::make_shared<std::function<void()>>();
-    *poll = [answer, poll] {
-        if (QWidget *box = QApplication::activeModalWidget())
-            answer(box);
-        else
-            QTimer::singleShot(10, *poll);
-    };
-    QTimer::singleShot(0, *poll);
-}
 
 } // namespace quillet::test

@@ -169,6 +169,9 @@ TEST_F(Passwords, AutoForgetMinutesAndTheIdleTimer)
         form->Timer2_Timer();
     EXPECT_EQ(state.CurrentPassword, QStringLiteral("pw"));
     form->Timer2_Timer();
+    // The tick only records; forgetting runs from the event queue.
+    EXPECT_EQ(state.CurrentPassword, QStringLiteral("pw"));
+    test::runQueuedEvents();
     EXPECT_TRUE(state.CurrentPassword.isEmpty());
     EXPECT_TRUE(exists("s.txt.enc"));
     EXPECT_FALSE(exists("s.txt"));

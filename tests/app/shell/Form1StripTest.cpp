@@ -339,12 +339,14 @@ TEST_F(StripTest, SlidingInAfterTheWorkAreaChangedLaysTheStripOutAgain)
     form->rtfData->setSelText(QStringLiteral("x"));
     fake.desktop.workArea = QRect(50, 20, 1000, 700);
     fake.instance.deliver(QStringLiteral("aa"));
+    test::runQueuedEvents();
     EXPECT_TRUE(state.TextChanged);
 
     // Reloading the configuration would empty the editor: with unsaved edits the strip is only
     // laid out again, and the edits stay.
     fake.desktop.workArea = QRect(0, 0, 800, 600);
     fake.instance.deliver(QStringLiteral("aa"));
+    test::runQueuedEvents();
     EXPECT_FLOAT_EQ(form->windowTwips().width, 800 * 15 * 0.8f);
     EXPECT_TRUE(state.TextChanged);
     EXPECT_EQ(editorText(), QStringLiteral("xfirst note\r\nsecond line"));

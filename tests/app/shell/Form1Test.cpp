@@ -1,5 +1,6 @@
 // The main window's start-up, hand-over and quitting, offscreen, with a scripted platform.
 #include "FakePlatform.h"
+#include "ModalAnswer.h"
 
 #include "documents/ui/RichTextBox.h"
 #include "shell/ui/Form1.h"
@@ -56,17 +57,7 @@ protected:
     }
 
     // Answers the next modal box the way a user would, once it is up.
-    void answerNextModal(std::function<void(QWidget *)> answer)
-    {
-        auto poll = std::make_shared<std::function<void()>>();
-        *poll = [answer, poll] {
-            if (QWidget *box = QApplication::activeModalWidget())
-                answer(box);
-            else
-                QTimer::singleShot(10, *poll);
-        };
-        QTimer::singleShot(0, *poll);
-    }
+    void answerNextModal(std::function<void(QWidget *)> answer) { test::answerNextModal(std::move(answer)); }
 
     QTemporaryDir folder;
     test::FakePlatform fake;
@@ -175,14 +166,17 @@ TEST_F(Form1Test, HandOverAaSlidesTheEditorIn)
     ASSERT_TRUE(form);
     const int hiddenWidth = form->width();
     fake.instance.deliver(QStringLiteral("aa"));
+    test::runQueuedEvents();
     EXPECT_TRUE(state.EditorShown);
     EXPECT_GT(form->width(), hiddenWidth * 100);
     EXPECT_FALSE(fake.effects.filter(QStringLiteral("forceForeground")).isEmpty());
     // Any other text is ignored, and so is everything while the caption marks a second instance.
     fake.instance.deliver(QStringLiteral("hello"));
+    test::runQueuedEvents();
     EXPECT_TRUE(state.EditorShown);
     form->setWindowTitle(QStringLiteral("TEMP-quillet"));
     fake.instance.deliver(QStringLiteral("/quit"));
+    test::runQueuedEvents();
     EXPECT_TRUE(state.EditorShown);
     EXPECT_FALSE(form->TimerQuit->isActive());
 }
@@ -194,7 +188,9 @@ TEST_F(Form1Test, HandOverQuitSlidesOutThenUnloadsWithoutAQuestion)
     ASSERT_TRUE(form);
     QSignalSpy unloaded(form.get(), &Form1::unloaded);
     fake.instance.deliver(QStringLiteral("aa"));
+    test::runQueuedEvents();
     fake.instance.deliver(QStringLiteral("/quit"));
+    test::runQueuedEvents();
     EXPECT_FALSE(state.EditorShown);
     EXPECT_TRUE(unloaded.isEmpty()); // not at once: 100 ms later
     EXPECT_TRUE(unloaded.wait(2000));
@@ -238,6 +234,7 @@ TEST_F(Form1Test, QuitQuestionSlidesTheEditorOutFirst)
     auto form = start();
     ASSERT_TRUE(form);
     fake.instance.deliver(QStringLiteral("aa"));
+    test::runQueuedEvents();
     ASSERT_TRUE(state.EditorShown);
     bool shownWhileAsking = true;
     answerNextModal([&](QWidget *box) {
