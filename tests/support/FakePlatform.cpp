@@ -38,12 +38,16 @@ template <typename T> T takeFront(std::deque<T> &queue, T fallback)
 platform::Desktop::Answer FakeDesktop::messageBox(const QString &text, Buttons buttons)
 {
     m_effects << QStringLiteral("messageBox: ") + text;
+    if (whileOpen)
+        whileOpen(m_effects.constLast());
     return takeFront(messageBoxAnswers, firstButton(buttons));
 }
 
 std::optional<QString> FakeDesktop::inputBox(const QString &prompt, const QString &, const QString &, bool)
 {
     m_effects << QStringLiteral("inputBox: ") + prompt;
+    if (whileOpen)
+        whileOpen(m_effects.constLast());
     return takeFront(inputBoxAnswers, std::optional<QString>());
 }
 

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 #include <optional>
 
 namespace quillet::test {
@@ -32,6 +33,9 @@ public:
     std::deque<std::optional<QString>> fileDialogAnswers;
     std::deque<std::optional<QColor>> colorDialogAnswers;
     std::deque<int> exitCodes; // of startAndWait; 0 when empty
+    // Called with the effect line ("messageBox: Really quit?") while a message or input box is
+    // open, before it is answered: a test fires outside events into the question here.
+    std::function<void(const QString &question)> whileOpen;
 
     QRect workArea { 0, 0, 1280, 984 };
     QRect screen { 0, 0, 1280, 1024 };
