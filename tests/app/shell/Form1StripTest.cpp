@@ -14,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -382,6 +383,41 @@ TEST_F(StripTest, ReloadingTheConfigurationNeverDropsEditsAFailedSaveLeft)
     EXPECT_EQ(state.CurrentTab, 0);
     EXPECT_TRUE(state.TextChanged);
     EXPECT_EQ(editorText(), QStringLiteral("precious first note\r\nsecond line"));
+}
+
+TEST_F(StripTest, AQuitWhoseSaveFailedKeepsTheEditorOutOnTheNote)
+{
+    const std::vector<std::pair<const char *, std::function<void()>>> routes = {
+        { "a second launch's /quit",
+            [this] {
+                fake.instance.deliver(QStringLiteral("/quit"));
+                test::runQueuedEvents();
+            } },
+        { "the quit square", [this] { form->Label2_Click(); } },
+        { "Ctrl+Q", [this] { form->Form_KeyUp('Q', Ctrl); } },
+    };
+    QSignalSpy unloaded(form.get(), &Form1::unloaded);
+    form->Label3_MouseDown(0, Right, 0, 0, 0);
+    form->rtfData->setSelText(QStringLiteral("precious "));
+    // Something took the note's place: the save must fail, for root too.
+    ASSERT_TRUE(QFile::remove(path("one.txt")));
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("one.txt")));
+    for (const auto &[route, quit] : routes) {
+        fake.effects.clear();
+        quit();
+        EXPECT_FALSE(unloaded.wait(300)) << route;
+        EXPECT_EQ(fake.effects.filter(QStringLiteral("messageBox: Could not save")).size(), 1) << route;
+        EXPECT_EQ(form->msgBoxState().MsgBoxResult, 0) << route; // "Really quit?" was not asked
+        EXPECT_TRUE(state.EditorShown) << route;
+        EXPECT_EQ(state.CurrentTab, 0) << route;
+        EXPECT_TRUE(state.TextChanged) << route;
+        EXPECT_EQ(editorText(), QStringLiteral("precious first note\r\nsecond line")) << route;
+    }
+    // Once the note can be written again, quitting saves it and ends the program.
+    ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral("one.txt")));
+    fake.instance.deliver(QStringLiteral("/quit"));
+    EXPECT_TRUE(unloaded.wait(2000));
+    EXPECT_EQ(readFile("one.txt"), "precious first note\r\nsecond line");
 }
 
 TEST_F(StripTest, CtrlOnATabWithoutAPathOpensNothing)
