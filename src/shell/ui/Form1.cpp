@@ -499,14 +499,14 @@ void Form1::restoreKeyboard()
 {
     if (!rtfData || m_unloading)
         return;
-    if (m_state.EditorShown) {
-        if (!isActiveWindow())
-            m_platform.windows.forceForeground(this);
+    // The question was ours and had the keyboard: like any dialog, it gives it back to the window
+    // it came from, unless another window of ours has already taken it.
+    if (!QApplication::activeWindow() || isActiveWindow())
+        m_platform.windows.forceForeground(this);
+    if (m_state.EditorShown)
         rtfData->setFocus();
-    } else {
-        // Only within our own window: the strip never takes the keyboard from another program.
-        Command1->setFocus();
-    }
+    else
+        Command1->setFocus(); // keys on the strip must not type into the hidden note
 }
 
 void Form1::Timer1_Timer()
