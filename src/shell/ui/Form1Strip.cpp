@@ -326,6 +326,9 @@ void Form1::showHelpWindow()
 
 void Form1::ShowCommandMenu()
 {
+    // The menu runs its own event loop until an item is chosen; the item must act on the state
+    // the user saw when choosing it.
+    const auto open = m_gate.hold();
     if (m_collaborators.showCommandMenu)
         m_collaborators.showCommandMenu();
     else
