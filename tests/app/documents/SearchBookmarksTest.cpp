@@ -35,11 +35,12 @@ protected:
         box = form->rtfData;
     }
 
-    // Answers the coming three-button questions with these keys, in order, as they come up.
+    // Answers the coming three-button questions with these keys, in order, as they come up. The
+    // looks are tied to the window, so none outlives the test that started it.
     void answerQuestionsWith(std::vector<Qt::Key> keys)
     {
         pending = std::move(keys);
-        QTimer::singleShot(0, [this] { poll(); });
+        QTimer::singleShot(0, form.get(), [this] { poll(); });
     }
 
     void poll()
@@ -51,10 +52,10 @@ protected:
             const Qt::Key key = pending.front();
             pending.erase(pending.begin());
             // The answer closes this box; the next one may open inside the same call.
-            QTimer::singleShot(0, [this] { poll(); });
+            QTimer::singleShot(0, form.get(), [this] { poll(); });
             QTest::keyClick(box, key);
         } else {
-            QTimer::singleShot(10, [this] { poll(); });
+            QTimer::singleShot(10, form.get(), [this] { poll(); });
         }
     }
 
