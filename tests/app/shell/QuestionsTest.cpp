@@ -256,10 +256,11 @@ TEST_P(Questions, AnEventDuringTheQuestionWaitsForTheAnswer)
     ASSERT_TRUE(fired);
     // Nothing ran inside the question.
     EXPECT_EQ(during, before);
-    if (ends())
+    if (ends()) {
         EXPECT_TRUE(unloaded->count() > 0 || unloaded->wait(2000));
-    else
+    } else {
         test::runQueuedEvents();
+    }
     EXPECT_EQ(unloaded->count(), ends() ? 1 : 0);
 
     // No second question, and no configuration dialog from a drop.
@@ -333,8 +334,9 @@ TEST_P(NothingOpen, TheEventActs)
     fake.effects.clear();
     fire();
     test::runQueuedEvents();
-    if (ends())
+    if (ends()) {
         EXPECT_TRUE(unloaded->count() > 0 || unloaded->wait(2000));
+    }
 
     const QStringList prompts = fake.effects.filter(QStringLiteral("inputBox: "));
     switch (trigger()) {
