@@ -61,7 +61,7 @@ ConfigLoadReport ConfigStore::load(AppState &state, const QString &editorText)
         text = toCrLf(editorText);
         TextEncoding used = TextEncoding::Windows1252;
         const QByteArray bytes = encodeText(text, TextEncoding::Windows1252, &used);
-        const WriteResult created = writeFileAtomic(path, bytes);
+        const WriteResult created = writeFileAtomic(path, bytes, FileAccess::OwnerOnly);
         if (!created.ok)
             return fileFault(created.error);
         m_encoding = used;
@@ -71,7 +71,7 @@ ConfigLoadReport ConfigStore::load(AppState &state, const QString &editorText)
             const ReadResult legacy = readWholeFile(legacyPath());
             if (!legacy.ok)
                 return fileFault(legacy.error);
-            const WriteResult copied = writeFileAtomic(path, legacy.data);
+            const WriteResult copied = writeFileAtomic(path, legacy.data, FileAccess::OwnerOnly);
             if (!copied.ok)
                 return fileFault(copied.error);
         }
@@ -108,7 +108,7 @@ WriteResult ConfigStore::save(const AppState &state, const VerifierFunction &ver
         if (!current.ok)
             return WriteResult { false,
                 QStringLiteral("cannot keep a copy before saving: ") + current.error };
-        const WriteResult copy = writeFileAtomic(badCopyPath(), current.data);
+        const WriteResult copy = writeFileAtomic(badCopyPath(), current.data, FileAccess::OwnerOnly);
         if (!copy.ok)
             return WriteResult { false, QStringLiteral("cannot keep a copy before saving: ") + copy.error };
     }
@@ -122,7 +122,7 @@ WriteResult ConfigStore::save(const AppState &state, const VerifierFunction &ver
 
     TextEncoding used = m_encoding;
     const QByteArray bytes = encodeText(composeConfig(state, password), m_encoding, &used);
-    const WriteResult written = writeFileAtomic(path, bytes);
+    const WriteResult written = writeFileAtomic(path, bytes, FileAccess::OwnerOnly);
     if (written.ok)
         m_encoding = used;
     return written;

@@ -374,8 +374,17 @@ QString composeConfig(const AppState &state, const QString &passwordLineValue)
         QString bookmarks = entry.Bookmarks;
         if (bookmarks == QString(Cr) || bookmarks == QString(Lf) || bookmarks == CrLf)
             bookmarks.clear();
-        const QStringList fields { entry.Description, booleanText(entry.Visible), entry.FilePath,
-            booleanText(entry.AskToSave), entry.FileType, entry.BackColor, entry.TextColor,
+        // The file records an encrypted tab as encrypted also while it is decrypted in memory: the
+        // mark lives only in the ".enc" ending, and a run that ends before encrypting again must
+        // not turn the note into a plain one for good.
+        QString path = entry.FilePath;
+        QString type = entry.FileType;
+        if (entry.Encrypted && !path.endsWith(QLatin1String(".enc"))) {
+            path += QLatin1String(".enc");
+            type = QStringLiteral("enc");
+        }
+        const QStringList fields { entry.Description, booleanText(entry.Visible), path,
+            booleanText(entry.AskToSave), type, entry.BackColor, entry.TextColor,
             QString::number(entry.CaretPos), bookmarks };
         line(QStringLiteral("Tab:") + fields.join(Tab));
     }

@@ -445,7 +445,9 @@ BlowfishResult clsBlowfish::EncryptFile(
     if (result) {
         // The previous OutFile is replaced by a rename, never deleted first: a failed write leaves
         // it as it was.
-        const WriteResult written = writeFileAtomic(OutFile, OutputIn64 ? encodeBase64(bytes) : bytes);
+        // Encrypted or decrypted, these are the user's secrets: theirs alone to read.
+        const WriteResult written
+            = writeFileAtomic(OutFile, OutputIn64 ? encodeBase64(bytes) : bytes, FileAccess::OwnerOnly);
         if (!written.ok)
             result = failure(BlowfishError::WriteFailed, written.error);
     }
@@ -484,7 +486,7 @@ BlowfishResult clsBlowfish::DecryptFile(
             result.message = InFile + QStringLiteral(": ") + result.message;
     }
     if (result) {
-        const WriteResult written = writeFileAtomic(OutFile, bytes);
+        const WriteResult written = writeFileAtomic(OutFile, bytes, FileAccess::OwnerOnly);
         if (!written.ok)
             result = failure(BlowfishError::WriteFailed, written.error);
     }

@@ -10,6 +10,14 @@ QString describe(const QString &path, const QString &reason)
 {
     return path + QStringLiteral(": ") + reason;
 }
+
+// Set on the temporary file before a byte is written, so the secret is never readable by others,
+// not even for the moment before the rename.
+bool applyAccess(QSaveFile &file, FileAccess access)
+{
+    return access == FileAccess::AsBefore
+        || file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
 } // namespace
 
 ReadResult readWholeFile(const QString &path)
@@ -30,11 +38,11 @@ ReadResult readWholeFile(const QString &path)
     return result;
 }
 
-WriteResult writeFileAtomic(const QString &path, const QByteArray &data)
+WriteResult writeFileAtomic(const QString &path, const QByteArray &data, FileAccess access)
 {
     WriteResult result;
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly) || !applyAccess(file, access)) {
         result.error = describe(path, file.errorString());
         return result;
     }
@@ -58,7 +66,7 @@ WriteResult writeFileAtomic(const QString &path, const QByteArray &data)
     return result;
 }
 
-WriteResult copyFileAtomic(const QString &source, const QString &target)
+WriteResult copyFileAtomic(const QString &source, const QString &target, FileAccess access)
 {
     WriteResult result;
     QFile in(source);
@@ -67,7 +75,7 @@ WriteResult copyFileAtomic(const QString &source, const QString &target)
         return result;
     }
     QSaveFile out(target);
-    if (!out.open(QIODevice::WriteOnly)) {
+    if (!out.open(QIODevice::WriteOnly) || !applyAccess(out, access)) {
         result.error = describe(target, out.errorString());
         return result;
     }

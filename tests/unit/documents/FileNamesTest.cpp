@@ -1,5 +1,6 @@
-// New names for a converted note, and copying a file whole or not at all.
+// New names for a converted note, copying a file whole or not at all, and who may read what we write.
 #include "documents/FileNames.h"
+#include "crypto/TabFileCrypto.h"
 #include "documents/FileIO.h"
 
 #include <QFile>
@@ -63,4 +64,45 @@ TEST(FileIO, CopyIsWholeAndAFailedOneLeavesTheOldCopy)
     const WriteResult unwritable = copyFileAtomic(source, source + QStringLiteral("/inside.bak"));
     EXPECT_FALSE(unwritable.ok);
     EXPECT_TRUE(unwritable.error.contains(QStringLiteral("inside.bak")));
+}
+
+TEST(FileIO, SecretsAreTheUsersAloneAndAPlainNoteKeepsItsMode)
+{
+    QTemporaryDir dir;
+    const auto file = [&](const char *name) { return dir.filePath(QLatin1String(name)); };
+    const auto mode = [](const QString &path) {
+        return QFile::permissions(path)
+            & (QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther);
+    };
+    const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    const QFileDevice::Permissions shared = ownerOnly | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+
+    // A plain note the user made readable to others stays so when Quillet saves it.
+    ASSERT_TRUE(writeFileAtomic(file("note.txt"), "first").ok);
+    ASSERT_TRUE(QFile::setPermissions(file("note.txt"), shared));
+    ASSERT_TRUE(writeFileAtomic(file("note.txt"), "second").ok);
+    EXPECT_EQ(mode(file("note.txt")), shared);
+
+    // Secrets are owner-only whether they are new or replace a file that was not.
+    ASSERT_TRUE(writeFileAtomic(file("new.cfg"), "x", FileAccess::OwnerOnly).ok);
+    EXPECT_EQ(mode(file("new.cfg")), ownerOnly);
+    ASSERT_TRUE(writeFileAtomic(file("note.txt"), "third", FileAccess::OwnerOnly).ok);
+    EXPECT_EQ(mode(file("note.txt")), ownerOnly);
+    ASSERT_TRUE(QFile::setPermissions(file("note.txt"), shared));
+    ASSERT_TRUE(copyFileAtomic(file("note.txt"), file("note.txt.bak"), FileAccess::OwnerOnly).ok);
+    EXPECT_EQ(mode(file("note.txt.bak")), ownerOnly);
+
+    // An encrypted note and the plain file decrypted from it: the user's alone, whatever the
+    // files had before.
+    ASSERT_TRUE(EncryptTabFile(file("note.txt"), file("note.txt.enc"), QStringLiteral("pw")).ok());
+    EXPECT_EQ(mode(file("note.txt.enc")), ownerOnly);
+    ASSERT_TRUE(QFile::setPermissions(file("note.txt.enc"), shared));
+    ASSERT_TRUE(writeFileAtomic(file("plain.txt"), "old").ok);
+    ASSERT_TRUE(QFile::setPermissions(file("plain.txt"), shared));
+    ASSERT_TRUE(DecryptTabFile(file("note.txt.enc"), file("plain.txt"), QStringLiteral("pw")).ok());
+    EXPECT_EQ(mode(file("plain.txt")), ownerOnly);
+    QFile plain(file("plain.txt"));
+    ASSERT_TRUE(plain.open(QIODevice::ReadOnly));
+    EXPECT_EQ(plain.readAll(), "third");
 }
