@@ -1,6 +1,7 @@
 #include "documents/FileIO.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 namespace quillet {
@@ -104,6 +105,20 @@ WriteResult copyFileAtomic(const QString &source, const QString &target, FileAcc
     }
     result.ok = true;
     return result;
+}
+
+bool overwriteAndRemove(const QString &path)
+{
+    QFile file(path);
+    if (file.open(QIODevice::ReadWrite)) {
+        constexpr qint64 Piece = 1 << 20;
+        const QByteArray zeros(Piece, '\0');
+        for (qint64 left = file.size(); left > 0; left -= Piece)
+            file.write(zeros.constData(), std::min(left, Piece));
+        file.flush();
+        file.close();
+    }
+    return QFile::remove(path) || !QFileInfo::exists(path);
 }
 
 } // namespace quillet

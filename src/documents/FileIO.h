@@ -34,4 +34,8 @@ WriteResult writeFileAtomic(
 WriteResult copyFileAtomic(
     const QString &source, const QString &target, FileAccess access = FileAccess::AsBefore);
 
+// Writes zeros over a file before removing it, so the words it held do not stay behind in the
+// freed disk blocks. True when the file is gone.
+bool overwriteAndRemove(const QString &path);
+
 } // namespace quillet

@@ -35,7 +35,81 @@ void wipeFile(const QString &plainFile, const QString &encFile)
     QFile::remove(plainFile);
 }
 
+// What the user reads when a note does not decrypt: its name once, and what it means.
+QString decryptFailure(const TabEntry &tab, const QString &encFile, const BlowfishResult &result)
+{
+    const QString name = QStringLiteral("\"") + tab.Description + QStringLiteral("\" (")
+        + QDir::toNativeSeparators(encFile) + u')';
+    switch (result.error) {
+    case BlowfishError::None:
+        return QString();
+    case BlowfishError::SourceMissing:
+    case BlowfishError::DestinationExists:
+    case BlowfishError::ReadFailed:
+    case BlowfishError::WriteFailed:
+        // The message names the file and the system's reason already.
+        return QStringLiteral("\"") + tab.Description + QStringLiteral("\": ") + result.message;
+    default:
+        return name
+            + QStringLiteral(" is damaged or was encrypted with another password; it was left as it is.");
+    }
+}
+
 } // namespace
+
+void Form1::adoptDecryptedFiles()
+{
+    if (m_state.CurrentPassword.isEmpty())
+        return;
+    const int last = std::min<int>(m_state.LastTabIndex, MaxTabs - 1);
+    for (int i = 0; i <= last; ++i) {
+        TabEntry &tab = m_state.TabEntry[i];
+        if (!tab.Encrypted || !tab.Visible || !tab.FilePath.endsWith(EncSuffix))
+            continue;
+        const QString plain = tab.FilePath.left(tab.FilePath.size() - EncSuffix.size());
+        if (!QFileInfo::exists(resolvedPath(tab.FilePath)) && QFileInfo::exists(resolvedPath(plain))) {
+            tab.FilePath = plain;
+            tab.FileType = plain.right(3);
+        }
+    }
+}
+
+bool Form1::encryptLeftDecrypted()
+{
+    // Only while the password is not known: while it is, plain files are the decrypted notes.
+    if (!m_state.CurrentPassword.isEmpty() || m_passesRunning)
+        return true;
+    const auto pass = m_gate.hold();
+    QList<qint16> left;
+    QStringList names;
+    const int last = std::min<int>(m_state.LastTabIndex, MaxTabs - 1);
+    for (int i = 0; i <= last; ++i) {
+        const TabEntry &tab = m_state.TabEntry[i];
+        if (!tab.Encrypted || !tab.Visible || !tab.FilePath.endsWith(EncSuffix))
+            continue;
+        const QString plain = tab.FilePath.left(tab.FilePath.size() - EncSuffix.size());
+        if (!QFileInfo::exists(resolvedPath(tab.FilePath)) && QFileInfo::exists(resolvedPath(plain))) {
+            left << qint16(i);
+            names << QStringLiteral("\"") + tab.Description + QStringLiteral("\" (")
+                    + QDir::toNativeSeparators(resolvedPath(plain)) + u')';
+        }
+    }
+    if (left.isEmpty())
+        return true;
+    if (!std::exchange(m_toldLeftDecrypted, true)) {
+        showMessage(names.join(QStringLiteral(",\r\n"))
+            + (left.size() == 1 ? QStringLiteral(" was") : QStringLiteral(" were"))
+            + QStringLiteral(" left unencrypted when Quillet last ended; ")
+            + (left.size() == 1 ? QStringLiteral("it") : QStringLiteral("they"))
+            + QStringLiteral(" will be encrypted again as soon as you give the password."));
+    }
+    if (!ask4Pass())
+        return false; // asked again at the next decryption, F5 or quit
+    // Known now: these are decrypted notes like any other, and the forgetting pass encrypts them.
+    adoptDecryptedFiles();
+    reEncryptAll();
+    return true;
+}
 
 QString Form1::askPassword(const QString &label, bool hidden)
 {
@@ -136,7 +210,7 @@ bool Form1::decryptAll()
                 // The encrypted file stays, and so does the entry: pointing it at a plain file that
                 // does not exist would invite a new note there that the next encryption writes over
                 // the old one with.
-                failures << QDir::toNativeSeparators(encFile) + QStringLiteral(": ") + result.message;
+                failures << decryptFailure(tab, encFile, result);
             }
         }
         if (nowPlain) {
@@ -146,7 +220,7 @@ bool Form1::decryptAll()
     }
     m_passesRunning = false;
     if (!failures.isEmpty())
-        showMessage(QStringLiteral("Could not decrypt:\r\n") + failures.join(QStringLiteral("\r\n")));
+        showMessage(failures.join(QStringLiteral("\r\n")));
     return true;
 }
 
@@ -156,8 +230,13 @@ void Form1::reEncryptAll()
         m_collaborators.reEncryptAll();
         return;
     }
-    if (m_state.CurrentPassword.isEmpty() || m_passesRunning)
+    if (m_passesRunning)
         return;
+    // Notes a crashed run left in the clear cannot wait for a password that is never asked for.
+    if (m_state.CurrentPassword.isEmpty()) {
+        encryptLeftDecrypted();
+        return;
+    }
     const auto pass = m_gate.hold();
     m_passesRunning = true;
     EditorHide();
@@ -290,6 +369,10 @@ void Form1::Timer2_Timer()
 
 void Form1::idleForget()
 {
+    if (m_state.CurrentPassword.isEmpty()) {
+        Timer2->stop(); // nothing to forget: no note to encrypt, and nobody to ask
+        return;
+    }
     if (m_state.Settings.PassTimeout <= 0 || IdleMinutes < m_state.Settings.PassTimeout)
         return;
     // A question held this back: the user who answered it is not away after all.

@@ -11,12 +11,18 @@ namespace quillet {
 
 void Form1::BackItUp(qint16 t)
 {
-    auto backUp = [this](const QString &stored) {
-        const QString source = resolvedPath(stored);
+    auto backUp = [this](const TabEntry &tab) {
+        const QString source = resolvedPath(tab.FilePath);
         const QString backup = source + QStringLiteral(".bak");
+        if (tab.Encrypted) {
+            // An encrypted note is backed up only as its encrypted file, never in the clear. One a
+            // crashed run left decrypted has no encrypted file to copy; it is encrypted again first.
+            if (!tab.FilePath.endsWith(QLatin1String(".enc")) || !QFileInfo::exists(source))
+                return;
+        }
         // The old backup is replaced only by a complete copy.
         if (QFileInfo::exists(source))
-            copyFileAtomic(source, backup);
+            copyFileAtomic(source, backup, tab.Encrypted ? FileAccess::OwnerOnly : FileAccess::AsBefore);
         const QFileInfo sourceInfo(source);
         const QFileInfo backupInfo(backup);
         if (!sourceInfo.isFile() || !backupInfo.isFile() || sourceInfo.size() != backupInfo.size())
@@ -28,10 +34,10 @@ void Form1::BackItUp(qint16 t)
         for (int i = 0; i <= m_state.LastTabIndex && i < MaxTabs; ++i) {
             const TabEntry &tab = m_state.TabEntry[i];
             if (tab.Visible && tab.FileType != QLatin1String("exe"))
-                backUp(tab.FilePath);
+                backUp(tab);
         }
     } else if (t >= 0 && t < MaxTabs) {
-        backUp(m_state.TabEntry[t].FilePath);
+        backUp(m_state.TabEntry[t]);
     }
 }
 
@@ -76,6 +82,10 @@ void Form1::RTFtoggle()
                 tab.FilePath = oldPath;
                 tab.FileType = oldType;
             } else {
+                // The note lives on under its new name, encrypted as before; its old plain file must
+                // not stay behind in the clear once the password is forgotten.
+                if (tab.Encrypted)
+                    overwriteAndRemove(resolvedPath(oldPath));
                 // Show it as the new file reads back: plain text has lost its formatting.
                 EditorHide();
                 m_state.CurrentTab = -1;

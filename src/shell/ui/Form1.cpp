@@ -236,6 +236,7 @@ void Form1::LoadConfig()
         applyLayout();
     if (report.hotkeyReached)
         registerHotkey();
+    adoptDecryptedFiles();
 
     // What the editor held is not saved here: the loader always leaves an empty editor.
     if (rtfData)

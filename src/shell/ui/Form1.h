@@ -163,6 +163,10 @@ public:
     // One idle tick: counts, and once the user has been away long enough asks the gate to forget.
     void Timer2_Timer();
     qint16 IdleMinutes = 0; // idle ticks of Timer2 in a row
+    // Encrypted notes a run that ended badly left decrypted on disk (their ".enc" file missing, the
+    // plain one there): the user is told once and asked for the password, and they are encrypted
+    // again as soon as it is given. False when some are still in the clear.
+    bool encryptLeftDecrypted();
 
     // Search and bookmarks (SearchBookmarks.cpp). mReset asks for a new text to find.
     void mFindStringInAll(bool mReset);
@@ -246,6 +250,9 @@ private:
     void createControls();
     void Form_Activate();
     void Form_Unload();
+    // While the password is known, encrypted tabs whose plain file is on disk (and no ".enc") are
+    // the decrypted ones: the entries point at the plain files again after a reload.
+    void adoptDecryptedFiles();
     // Saves the note before quitting. False when the save failed: the editor is out on the note
     // again and the program must go on running.
     bool saveBeforeQuit();
@@ -296,6 +303,7 @@ private:
     HelpForm *helpForm(); // built on first use
     HelpForm *m_helpForm = nullptr;
     bool m_passesRunning = false; // a decryption or encryption pass is going on
+    bool m_toldLeftDecrypted = false; // the user has heard of notes left decrypted
     EventGate::Hold m_unloadHold; // nothing from outside runs once unloading has begun
     QPoint m_lastCursor; // where the pointer was at the last idle tick
     std::unique_ptr<clsRTFtable> m_table; // the last table inserted

@@ -31,6 +31,8 @@ std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform
         beforeLoad(*window);
     window->Form_Load();
     window->showStrip();
+    // Notes a crash left in the clear are encrypted again first thing, once the strip is up.
+    window->gate().post(EventGate::Busy::Defer, [window] { window->encryptLeftDecrypted(); });
     return form;
 }
 

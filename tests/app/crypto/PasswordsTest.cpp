@@ -7,6 +7,7 @@
 #include "shell/ui/Form1.h"
 #include "shell/ui/Startup.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -119,7 +120,10 @@ TEST_F(Passwords, ANoteThatDoesNotDecryptStaysEncrypted)
     answers({ QStringLiteral("mine") });
     form->LoadData(0);
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("messageBox: Could not decrypt:")));
+    // The note is named once, with what it means.
+    EXPECT_EQ(messages().first(),
+        QStringLiteral("messageBox: \"Secret\" (") + QDir::toNativeSeparators(path("s.txt.enc"))
+            + QStringLiteral(") is damaged or was encrypted with another password; it was left as it is."));
     EXPECT_EQ(state.TabEntry[0].FilePath, QStringLiteral("s.txt.enc"));
     EXPECT_EQ(readFile("s.txt.enc"), encrypted);
     EXPECT_FALSE(exists("s.txt"));
