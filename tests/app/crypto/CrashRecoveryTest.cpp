@@ -1,0 +1,177 @@
+// A run that ends at any moment while the password is known: the next start encrypts what was left
+// in the clear, and after the password and a quit every encrypted note is encrypted, complete and
+// marked encrypted, with nothing of it in the clear.
+#include "NotesFixture.h"
+
+#include "crypto/TabFileCrypto.h"
+#include "documents/ui/RichTextBox.h"
+
+#include <QDir>
+#include <QDirIterator>
+
+#include <gtest/gtest.h>
+
+using namespace quillet;
+
+namespace {
+
+enum class Moment {
+    AfterDecryption,
+    AfterASave,
+    MidwayThroughEncrypting,
+    AfterChangingThePassword,
+    AfterCtrlF12
+};
+
+struct CrashCase
+{
+    const char *name;
+    Moment moment;
+};
+
+void PrintTo(const CrashCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+const QByteArray AlphaWords = "alpha secret words";
+const QByteArray BetaWords = "beta secret words";
+
+class CrashRecovery : public test::NotesFixture, public ::testing::WithParamInterface<CrashCase>
+{
+protected:
+    void SetUp() override
+    {
+        for (const auto &[name, words] :
+            { std::pair { "a.txt", AlphaWords }, std::pair { "b.txt", BetaWords } }) {
+            writeFile(name, words);
+            const QString plain = path(name);
+            ASSERT_TRUE(EncryptTabFile(plain, plain + QStringLiteral(".enc"), QStringLiteral("old")).ok());
+            QFile::remove(plain);
+        }
+        writeFile("p.txt", "plain words");
+        writeFile("Quillet.cfg",
+            "Position=Top\r\nPassword=" + makePasswordVerifier(QStringLiteral("old")).toLatin1()
+                + "\r\n"
+                  "Tab:Alpha\t1\ta.txt.enc\t0\tenc\t255-255-255\t0-0-0\t0\t0\r\n"
+                  "Tab:Beta\t1\tb.txt.enc\t0\tenc\t255-255-255\t0-0-0\t0\t0\r\n"
+                  "Tab:Plain\t1\tp.txt\t0\ttxt\t255-255-255\t0-0-0\t0\t0\r\n");
+        startQuilletHere();
+        form->ensureEditor();
+    }
+
+    // The process is gone: nothing of the unload runs, the files stay as they are.
+    void crash()
+    {
+        form.reset();
+        state = AppState();
+        fake.effects.clear();
+    }
+
+    QByteArray decrypted(const QString &file, const QString &password)
+    {
+        QFile::remove(path("check.out"));
+        if (!DecryptTabFile(path(qPrintable(file)), path("check.out"), password).ok())
+            return "<does not decrypt under " + password.toUtf8() + '>';
+        const QByteArray words = readFile("check.out");
+        QFile::remove(path("check.out"));
+        return words;
+    }
+
+    // Every file in the folder that holds any of the secret words as they read.
+    QStringList filesInTheClear()
+    {
+        QStringList found;
+        QDirIterator it(folder.path(), QDir::Files);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+            if (bytes.contains("secret words"))
+                found << QFileInfo(file).fileName();
+        }
+        return found;
+    }
+};
+
+TEST_P(CrashRecovery, TheNextStartEncryptsWhatWasLeftAndLosesNothing)
+{
+    QString password = QStringLiteral("old");
+    QByteArray alpha = AlphaWords;
+    QString alphaFile = QStringLiteral("a.txt");
+    fake.desktop.inputBoxAnswers = { QStringLiteral("old") };
+    form->LoadData(0);
+    ASSERT_EQ(state.CurrentPassword, QStringLiteral("old"));
+    ASSERT_TRUE(exists("a.txt") && exists("b.txt"));
+
+    switch (GetParam().moment) {
+    case Moment::AfterDecryption:
+        break;
+    case Moment::AfterASave:
+        form->rtfData->setSelStart(0);
+        form->rtfData->setSelText(QStringLiteral("typed "));
+        form->EditorHide();
+        alpha = "typed " + AlphaWords;
+        break;
+    case Moment::MidwayThroughEncrypting:
+        // The first note is encrypted and its plain file gone; the run ends before the second.
+        form->EditorHide();
+        ASSERT_TRUE(EncryptTabFile(path("a.txt"), path("a.txt.enc"), QStringLiteral("old")).ok());
+        QFile::remove(path("a.txt"));
+        break;
+    case Moment::AfterChangingThePassword:
+        fake.desktop.inputBoxAnswers
+            = { QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new") };
+        form->mnuPassChange_Click();
+        ASSERT_EQ(state.CurrentPassword, QStringLiteral("new"));
+        form->EditorHide(); // writes Quillet.cfg with the new password's check
+        password = QStringLiteral("new");
+        break;
+    case Moment::AfterCtrlF12:
+        fake.desktop.messageBoxAnswers = { platform::Desktop::Answer::Yes };
+        form->RTFtoggle();
+        ASSERT_EQ(state.TabEntry[0].FilePath, QStringLiteral("a.rtf"));
+        EXPECT_FALSE(exists("a.txt")); // the old plain file does not stay behind
+        alphaFile = QStringLiteral("a.rtf");
+        break;
+    }
+    crash();
+
+    // The next start says so, asks for the password, and encrypts again at once.
+    fake.desktop.inputBoxAnswers = { password };
+    startQuilletHere();
+    test::runQueuedEvents();
+    const QStringList told = fake.effects.filter(QStringLiteral("left unencrypted when Quillet last ended"));
+    EXPECT_EQ(told.size(), 1) << fake.effects.join(u'\n').toStdString();
+    if (GetParam().moment != Moment::MidwayThroughEncrypting) {
+        EXPECT_TRUE(told.value(0).contains(QStringLiteral("\"Alpha\""))) << told.value(0).toStdString();
+    }
+    EXPECT_TRUE(told.value(0).contains(QStringLiteral("\"Beta\""))) << told.value(0).toStdString();
+    EXPECT_TRUE(filesInTheClear().isEmpty()) << filesInTheClear().join(u' ').toStdString();
+    EXPECT_TRUE(state.CurrentPassword.isEmpty());
+
+    // Open and quit once more: nothing is lost, nothing in the clear, every tab still encrypted.
+    fake.desktop.inputBoxAnswers = { password };
+    form->LoadData(1);
+    EXPECT_EQ(form->rtfData->Text().toUtf8(), BetaWords);
+    form->close();
+    // The text as typed; after Ctrl+F12 it is inside the RTF markup.
+    const QByteArray alphaNow = decrypted(alphaFile + QStringLiteral(".enc"), password);
+    EXPECT_TRUE(alphaFile.endsWith(QLatin1String(".rtf")) ? alphaNow.contains(alpha) : alphaNow == alpha)
+        << alphaNow.toStdString();
+    EXPECT_EQ(decrypted(QStringLiteral("b.txt.enc"), password), BetaWords);
+    EXPECT_TRUE(filesInTheClear().isEmpty()) << filesInTheClear().join(u' ').toStdString();
+    const QByteArray cfg = readFile("Quillet.cfg");
+    EXPECT_TRUE(cfg.contains("\t" + alphaFile.toLatin1() + ".enc\t0\tenc\t")) << cfg.toStdString();
+    EXPECT_TRUE(cfg.contains("\tb.txt.enc\t0\tenc\t")) << cfg.toStdString();
+    EXPECT_TRUE(cfg.contains("\tp.txt\t0\ttxt\t")) << cfg.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMoment, CrashRecovery,
+    ::testing::Values(CrashCase { "AfterDecryption", Moment::AfterDecryption },
+        CrashCase { "AfterASave", Moment::AfterASave },
+        CrashCase { "MidwayThroughEncrypting", Moment::MidwayThroughEncrypting },
+        CrashCase { "AfterChangingThePassword", Moment::AfterChangingThePassword },
+        CrashCase { "AfterCtrlF12", Moment::AfterCtrlF12 }),
+    [](const ::testing::TestParamInfo<CrashCase> &info) { return std::string(info.param.name); });
+
+} // namespace
