@@ -1,5 +1,6 @@
 // The one password of the encrypted notes: asking for it, decrypting every visible encrypted note
 // while it is known, encrypting them again when it is forgotten, and forgetting it when idle.
+#include "crypto/ArchiveTabFile.h"
 #include "crypto/TabFileCrypto.h"
 #include "dialogs/ui/StatusForm.h"
 #include "documents/ui/RichTextBox.h"
@@ -179,6 +180,8 @@ bool Form1::decryptAll()
     if (m_passesRunning)
         return false;
     const auto pass = m_gate.hold();
+    if (!archiverReady())
+        return false;
     if (m_state.CurrentPassword.isEmpty() && !ask4Pass())
         return false;
     if (m_state.Settings.PassTimeout > 0)
@@ -200,8 +203,10 @@ bool Form1::decryptAll()
             // An earlier encryption left no encrypted file: the plain one is still the note.
             nowPlain = true;
         } else {
+            const bool archive = m_state.Settings.RarMode;
             const BlowfishResult result = runWithProgress([&](const ProgressFunction &progress) {
-                return DecryptTabFile(encFile, plainFile, m_state.CurrentPassword, progress);
+                return archive ? ExtractTabFile(encFile, plainFile, m_state.CurrentPassword, progress)
+                               : DecryptTabFile(encFile, plainFile, m_state.CurrentPassword, progress);
             });
             if (result.ok()) {
                 QFile::remove(encFile);
@@ -238,6 +243,10 @@ void Form1::reEncryptAll()
         return;
     }
     const auto pass = m_gate.hold();
+    // Without its archiver, archive mode cannot encrypt: the notes stay as they are, and so does
+    // the password, rather than a plain note being fed to the cipher under an archive's name.
+    if (!archiverReady())
+        return;
     m_passesRunning = true;
     EditorHide();
     QStringList failures;
@@ -250,8 +259,10 @@ void Form1::reEncryptAll()
         const QString enc = plain + EncSuffix;
         const QString plainFile = resolvedPath(plain);
         const QString encFile = resolvedPath(enc);
+        const bool archive = m_state.Settings.RarMode;
         const BlowfishResult result = runWithProgress([&](const ProgressFunction &progress) {
-            return EncryptTabFile(plainFile, encFile, m_state.CurrentPassword, progress);
+            return archive ? ArchiveTabFile(plainFile, encFile, m_state.CurrentPassword, progress)
+                           : EncryptTabFile(plainFile, encFile, m_state.CurrentPassword, progress);
         });
         if (!result.ok() && QFileInfo::exists(plainFile)) {
             // Not encrypted: the note stays as it is, named as it is, and the user hears of it.
@@ -259,7 +270,9 @@ void Form1::reEncryptAll()
             continue;
         }
         if (result.ok()) {
-            wipeFile(plainFile, encFile);
+            // The archiver moved the plain file into the archive; the cipher left it to be covered.
+            if (QFileInfo::exists(plainFile))
+                wipeFile(plainFile, encFile);
             // The start-up backup of a note that was plain until now holds its words in the clear;
             // the encrypted note gets its own backup at the next start.
             if (QFileInfo::exists(plainFile + QStringLiteral(".bak")))
@@ -296,6 +309,32 @@ void Form1::mnuEncrypted_Click()
     } else {
         m_state.TabEntry[current].Encrypted = false;
     }
+}
+
+bool Form1::archiverReady()
+{
+    if (!m_state.Settings.RarMode || findArchiver())
+        return true;
+    if (!std::exchange(m_toldNoArchiver, true)) {
+        showMessage(QStringLiteral("Encrypted notes are kept as ") + archiverName()
+            + QStringLiteral(" archives (Quillet.cfg: \"Encrypt with Rar=True\"), but ") + archiverName()
+            + QStringLiteral(
+                " was not found on the executable search path. The encrypted notes were left as they are."));
+    }
+    return false;
+}
+
+void Form1::mnuRAR_Click()
+{
+    const auto pass = m_gate.hold();
+    if (!findArchiver()) {
+        showMessage(QStringLiteral("RAR.EXE not found"));
+        return;
+    }
+    // Every encrypted note must be in its plain form, so the next forgetting stores it the new way.
+    if (m_state.CurrentPassword.isEmpty() && !decryptAll())
+        return;
+    m_state.Settings.RarMode = !m_state.Settings.RarMode;
 }
 
 void Form1::mnuPassChange_Click()

@@ -82,14 +82,6 @@ void HelpForm::buildMenu()
         QObject::connect(a, &QAction::triggered, menu, action);
         return a;
     };
-    // Commands that come with later features stay in their place, greyed out.
-    auto later = [](QMenu *menu, const QString &caption, const QKeySequence &shortcut = {}) {
-        QAction *a = menu->addAction(caption);
-        a->setShortcut(shortcut);
-        a->setShortcutContext(Qt::WidgetShortcut);
-        a->setEnabled(false);
-        return a;
-    };
 
     item(menu1, QStringLiteral("&Undo"), QKeySequence(QStringLiteral("Ctrl+Z")), [&form] { form.mUndo(); });
     menu1->addSeparator();
@@ -130,7 +122,8 @@ void HelpForm::buildMenu()
     mnuPassAutoForget = item(mnuEncryption, QStringLiteral("Set \"auto forget\" in inactive minutes"), {},
         [&form] { form.mnuPassAutoForget_Click(); });
     mnuPassAutoForget->setCheckable(true);
-    later(mnuEncryption, QStringLiteral("Use &RAR encryption"));
+    mnuRAR = item(mnuEncryption, QStringLiteral("Use &RAR encryption"), {}, [&form] { form.mnuRAR_Click(); });
+    mnuRAR->setCheckable(true);
 
     item(menu1, QStringLiteral("Execute selected st&ring    (Alt-L)"), {}, [&form] { form.RunThis(); });
     menu1->addSeparator();
@@ -144,6 +137,7 @@ void HelpForm::ShowCommandMenu()
     const AppState &state = m_form.appState();
     mnuPassAutoForget->setText(m_form.autoForgetCaption());
     mnuPassAutoForget->setChecked(state.Settings.PassTimeout >= 1);
+    mnuRAR->setChecked(state.Settings.RarMode);
     const qint16 current = state.CurrentTab;
     mnuEncrypted->setChecked(current >= 0 && current < MaxTabs && state.TabEntry[current].Encrypted);
     menu1->exec(QCursor::pos());

@@ -30,6 +30,7 @@ public:
     QMenu *menu1 = nullptr;
     QAction *mnuEncrypted = nullptr;
     QAction *mnuPassAutoForget = nullptr;
+    QAction *mnuRAR = nullptr; // checked while encrypted notes are kept as archives
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;

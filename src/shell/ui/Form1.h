@@ -159,6 +159,8 @@ public:
     void mnuEncrypted_Click();
     void mnuPassChange_Click();
     void mnuPassAutoForget_Click();
+    // Switches between the cipher and password-protected archives for the encrypted notes.
+    void mnuRAR_Click();
     QString autoForgetCaption() const;
     // One idle tick: counts, and once the user has been away long enough asks the gate to forget.
     void Timer2_Timer();
@@ -304,6 +306,9 @@ private:
     HelpForm *m_helpForm = nullptr;
     bool m_passesRunning = false; // a decryption or encryption pass is going on
     bool m_toldLeftDecrypted = false; // the user has heard of notes left decrypted
+    bool m_toldNoArchiver = false; // the user has heard that archive mode has no archiver
+    // False, after telling the user once, when archive mode is on and its archiver is missing.
+    bool archiverReady();
     EventGate::Hold m_unloadHold; // nothing from outside runs once unloading has begun
     QPoint m_lastCursor; // where the pointer was at the last idle tick
     std::unique_ptr<clsRTFtable> m_table; // the last table inserted

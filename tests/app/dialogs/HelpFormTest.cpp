@@ -112,8 +112,9 @@ TEST_F(HelpAndMenu, MenuMarksTheEncryptedTabAndItsItemsReachTheEditor)
     EXPECT_EQ(note.readAll(), QByteArray("SOME words"));
     action(QStringLiteral("&Undo"))->trigger();
     EXPECT_TRUE(form->rtfData->Text().startsWith(QStringLiteral("some words")));
-    // What the archive feature will do is there but not yet usable.
-    EXPECT_FALSE(action(QStringLiteral("Use &RAR encryption"))->isEnabled());
+    // The archive mode's item shows the mode.
+    EXPECT_TRUE(action(QStringLiteral("Use &RAR encryption"))->isEnabled());
+    EXPECT_FALSE(action(QStringLiteral("Use &RAR encryption"))->isChecked());
 }
 
 TEST_F(HelpAndMenu, TheRightButtonOpensTheMenuOnceOnRelease)
