@@ -1,6 +1,8 @@
 // Quillet.cfg on disk: finding or creating it, reading it into the state, writing it back.
 #include "config/ConfigStore.h"
 
+#include "crypto/TabFileCrypto.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -97,6 +99,31 @@ ConfigLoadReport ConfigStore::load(AppState &state, const QString &editorText)
     return report;
 }
 
+QString ConfigStore::verifierToStore(const AppState &state, const VerifierFunction &verifier)
+{
+    const QString stored = state.Settings.PasswordVerifier;
+    // A salted verifier is written as it is: making another costs a tenth of a second at every
+    // hide of the editor and protects nothing more.
+    if (!verifier || isSaltedPasswordVerifier(stored))
+        return stored;
+    if (stored.isEmpty())
+        return state.CurrentPassword.isEmpty() ? QString() : verifier(state.CurrentPassword);
+
+    // The old form holds the password itself, readable by anybody who has the program, so it is
+    // replaced now rather than when the password is next typed. The password it decrypts to is
+    // the one it accepts, so the new verifier accepts the same one. The state keeps the old
+    // value until the password changes; the replacement is remembered so that later saves in
+    // this run write it again instead of making yet another.
+    if (stored == m_renewedFrom)
+        return m_renewed;
+    const QString password = passwordFromOldVerifier(stored);
+    if (password.isEmpty())
+        return stored; // accepts no password; kept as the user's file had it
+    m_renewedFrom = stored;
+    m_renewed = verifier(password);
+    return m_renewed;
+}
+
 WriteResult ConfigStore::save(const AppState &state, const VerifierFunction &verifier)
 {
     const QString path = configPath();
@@ -114,14 +141,9 @@ WriteResult ConfigStore::save(const AppState &state, const VerifierFunction &ver
     }
     m_badCopyPending = false;
 
-    QString password;
-    if (!state.CurrentPassword.isEmpty() && verifier)
-        password = verifier(state.CurrentPassword);
-    else
-        password = state.Settings.PasswordVerifier;
-
     TextEncoding used = m_encoding;
-    const QByteArray bytes = encodeText(composeConfig(state, password), m_encoding, &used);
+    const QByteArray bytes
+        = encodeText(composeConfig(state, verifierToStore(state, verifier)), m_encoding, &used);
     const WriteResult written = writeFileAtomic(path, bytes, FileAccess::OwnerOnly);
     if (written.ok)
         m_encoding = used;

@@ -22,7 +22,7 @@ namespace quillet {
 class ConfigStore
 {
 public:
-    // Turns the password held in memory into the text stored on the "Password=" line.
+    // Turns a password into the verifier stored in the file (makePasswordVerifier).
     using VerifierFunction = std::function<QString(const QString &password)>;
 
     explicit ConfigStore(const QString &programFolder);
@@ -36,19 +36,27 @@ public:
     // Quillet.cfg and parsed. A file that cannot be read or created fails the load.
     ConfigLoadReport load(AppState &state, const QString &editorText = QString());
 
-    // Rewrites Quillet.cfg from `state`. The "Password=" value is `verifier(CurrentPassword)`
-    // when a password is held and a verifier is given, else Settings.PasswordVerifier, else
-    // there is no such line. Nothing is written, and the reason is returned, when the file or
-    // the safety copy owed after a failed load cannot be written.
+    // Rewrites Quillet.cfg from `state`. The password line holds Settings.PasswordVerifier when
+    // it is in the salted form or no `verifier` is given. Otherwise a new one is made with
+    // `verifier`: from the password held when none is stored, and from the password an old-form
+    // verifier decrypts to (once per run; later saves repeat that replacement). Nothing stored
+    // and no password held, or an old verifier that decrypts to nothing: written as it is.
+    // Nothing is written, and the reason is returned, when the file or the safety copy owed
+    // after a failed load cannot be written.
     WriteResult save(const AppState &state, const VerifierFunction &verifier = {});
 
     // True between a failed load and the save that makes the safety copy.
     bool badCopyPending() const { return m_badCopyPending; }
 
 private:
+    QString verifierToStore(const AppState &state, const VerifierFunction &verifier);
+
     QString m_folder;
     TextEncoding m_encoding = TextEncoding::Windows1252;
     bool m_badCopyPending = false;
+    // The old-form verifier last replaced, and what replaced it.
+    QString m_renewedFrom;
+    QString m_renewed;
 };
 
 } // namespace quillet

@@ -2,6 +2,7 @@
 #include "config/ConfigText.h"
 
 #include "config/Bookmarks.h"
+#include "crypto/TabFileCrypto.h"
 
 #include <QStringList>
 
@@ -18,6 +19,9 @@ const QLatin1Char Tab('\t');
 const QLatin1String CrLf("\r\n");
 const QLatin1String TabKey("tab:");
 const QLatin1String DeletedPath("DELETED");
+// Keys of the password line, lower case as they are searched for.
+const QLatin1String PasswordCheckKey("password check=");
+const QLatin1String OldPasswordKey("password=");
 
 // Width of the text before "Tab:" that belongs to the entry (the line break ending the
 // previous line) plus the key itself; field 0 loses exactly this much.
@@ -293,15 +297,20 @@ private:
 
     bool readPassword()
     {
-        // A verifier longer than one line is kept only up to its first line break.
-        const QLatin1String key("password=");
-        const int at = find(key);
-        if (at < 0)
+        // The one-way check has its own key, so a file written now is never mistaken for one with
+        // the password encrypted on the older "Password=" line; when both are there, the check
+        // wins and the older line is not looked at.
+        for (const QLatin1String key : { PasswordCheckKey, OldPasswordKey }) {
+            const int at = find(key);
+            if (at < 0)
+                continue;
+            // A verifier longer than one line is kept only up to its first line break.
+            const std::optional<QString> value = restOfLine(key, at);
+            if (!value)
+                return false;
+            m_state.Settings.PasswordVerifier = *value;
             return true;
-        const std::optional<QString> value = restOfLine(key, at);
-        if (!value)
-            return false;
-        m_state.Settings.PasswordVerifier = *value;
+        }
         return true;
     }
 
@@ -353,7 +362,11 @@ QString composeConfig(const AppState &state, const QString &passwordLineValue)
     line(settings.WrapLines ? QStringLiteral("Wrap lines=True") : QStringLiteral("Wrap lines=False"));
     if (settings.PassTimeout > 0)
         line(QStringLiteral("PassTimeout=") + QString::number(settings.PassTimeout + 1));
-    if (!passwordLineValue.isEmpty())
+    // "Password check=" promises a one-way value, so anything else keeps the older key; an old
+    // verifier only gets this far when the save could not renew it.
+    if (isSaltedPasswordVerifier(passwordLineValue))
+        line(QStringLiteral("Password check=") + passwordLineValue);
+    else if (!passwordLineValue.isEmpty())
         line(QStringLiteral("Password=") + passwordLineValue);
     static const char *const edges[] = { "Left", "Top", "Right", "Bottom" };
     if (settings.Position >= 1 && settings.Position <= 4)

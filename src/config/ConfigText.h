@@ -38,7 +38,9 @@ QString configErrorMessage();
 ConfigLoadReport loadConfigText(const QString &crlfText, AppState &state);
 
 // The file's text, CR LF line ends, for the given state. `passwordLineValue` is the verifier to
-// store on the "Password=" line; when empty there is no such line.
+// store: on the "Password check=" line when it is in the salted one-way form, else (an old-form
+// verifier that save could not renew) on the older "Password=" line; when empty there is no line.
+// Loading reads "Password check=" when present, else "Password=".
 QString composeConfig(const AppState &state, const QString &passwordLineValue);
 
 } // namespace quillet

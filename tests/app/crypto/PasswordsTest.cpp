@@ -72,7 +72,10 @@ TEST_F(Passwords, FirstPasswordThenForgetThenWrongThenRight)
     EXPECT_EQ(state.TabEntry[0].FileType, QStringLiteral("enc"));
     const QByteArray cfg = readFile("Quillet.cfg");
     EXPECT_TRUE(cfg.contains("\ts.txt.enc\t0\tenc\t"));
-    EXPECT_TRUE(cfg.contains("Password="));
+    // A one-way check of the password, never the password in a form that can be read back.
+    EXPECT_TRUE(cfg.contains("\r\nPassword check=pbkdf2-sha256$"));
+    EXPECT_FALSE(cfg.contains("Password="));
+    EXPECT_FALSE(cfg.contains("pass word"));
     EXPECT_EQ(state.CurrentTab, -1); // the editor no longer shows the note
     EXPECT_TRUE(form->rtfData->Text().isEmpty());
     EXPECT_EQ(readFile("h.txt.enc"), QByteArray("not touched")); // hidden notes stay as they are

@@ -2,6 +2,7 @@
 #include "config/ConfigStore.h"
 
 #include "QtPrinters.h"
+#include "crypto/TabFileCrypto.h"
 
 #include <QDir>
 #include <QFile>
@@ -287,19 +288,83 @@ TEST_F(ConfigStoreTest, LoadThatCannotReadSaysWhich)
     EXPECT_EQ(state.LastTabIndex, 4);
 }
 
-TEST_F(ConfigStoreTest, PasswordLineComesFromThePasswordHeldElseTheStoredVerifier)
+// "correct horse" as earlier releases stored it: encrypted under a key built into the program.
+const QString OldCorrectHorse = "MiOGZz0BzVQrhkVX8ENjaOSccO0uiwKVtmnYcTcda4k=";
+
+// The value of the line that starts with `key`, or a null string when there is none.
+QString lineValue(const QString &text, const QString &key)
 {
+    for (const QString &line : text.split("\r\n"))
+        if (line.startsWith(key))
+            return line.mid(key.size());
+    return QString();
+}
+
+TEST_F(ConfigStoreTest, AnOldPasswordLineIsCheckedAsBeforeAndReplacedAtTheNextSave)
+{
+    writeFile("Quillet.cfg", "Position=Top\r\nPassword=" + OldCorrectHorse.toLatin1() + "\r\n");
+    ConfigStore store(m_dir.path());
+    AppState state;
+    ASSERT_FALSE(store.load(state).failed);
+    EXPECT_TRUE(verifierMatches(state.Settings.PasswordVerifier, "correct horse"));
+    EXPECT_FALSE(verifierMatches(state.Settings.PasswordVerifier, "correct horsE"));
+
+    // Nobody typed the password in this run: the old line goes all the same.
+    ASSERT_TRUE(store.save(state, makePasswordVerifier).ok);
+    const QString written = QString::fromLatin1(readFile("Quillet.cfg"));
+    EXPECT_TRUE(lineValue(written, "Password=").isNull()) << written.toStdString();
+    const QString check = lineValue(written, "Password check=");
+    EXPECT_TRUE(isSaltedPasswordVerifier(check)) << written.toStdString();
+    EXPECT_TRUE(verifierMatches(check, "correct horse"));
+    EXPECT_FALSE(verifierMatches(check, "correct horsE"));
+    EXPECT_FALSE(written.contains("correct horse"));
+    EXPECT_FALSE(written.contains(OldCorrectHorse));
+
+    // The state still holds the old value; later saves write the same replacement, not a new one.
+    int asked = 0;
+    const auto counting = [&asked](const QString &password) {
+        ++asked;
+        return makePasswordVerifier(password);
+    };
+    ASSERT_TRUE(store.save(state, counting).ok);
+    EXPECT_EQ(QString::fromLatin1(readFile("Quillet.cfg")), written);
+    EXPECT_EQ(asked, 0);
+
+    // The next run reads the check and the right password still opens.
+    ConfigStore nextRun(m_dir.path());
+    AppState next;
+    ASSERT_FALSE(nextRun.load(next).failed);
+    EXPECT_EQ(next.Settings.PasswordVerifier, check);
+    EXPECT_TRUE(verifierMatches(next.Settings.PasswordVerifier, "correct horse"));
+}
+
+TEST_F(ConfigStoreTest, ANewVerifierIsMadeOnlyForANewOrAnOldFormOne)
+{
+    const QString salted = "pbkdf2-sha256$60000$U2FsdA==$SGFzaA==";
     struct Case
     {
         const char *name;
         QString currentPassword;
         QString storedVerifier;
-        QString expectedLine; // empty: no line
+        bool verifierGiven;
+        QStringList expectedAsked;
+        QString expectedLine; // empty: no password line of either kind
     };
     const Case cases[] = {
-        { "password_held", "secret", "b2xk", "Password=v(secret)\r\n" },
-        { "stored_verifier", "", "b2xk", "Password=b2xk\r\n" },
-        { "neither", "", "", "" },
+        // What the password prompt leaves after a first password or a right one.
+        { "salted_with_password", "correct horse", salted, true, {}, "Password check=" + salted },
+        { "salted_without_password", "", salted, true, {}, "Password check=" + salted },
+        { "none_stored_with_password", "secret", "", true, { "secret" },
+            "Password check=pbkdf2-sha256$v(secret)" },
+        { "old_without_password", "", OldCorrectHorse, true, { "correct horse" },
+            "Password check=pbkdf2-sha256$v(correct horse)" },
+        // From what the old value accepts, so the replacement accepts the very same password.
+        { "old_with_password", "correct horse", OldCorrectHorse, true, { "correct horse" },
+            "Password check=pbkdf2-sha256$v(correct horse)" },
+        // Decrypts to nothing, so it accepts nothing: there is no password to make a check of.
+        { "old_that_does_not_decrypt", "secret", "b2xk", true, {}, "Password=b2xk" },
+        { "old_and_no_verifier_function", "", OldCorrectHorse, false, {}, "Password=" + OldCorrectHorse },
+        { "neither", "", "", true, {}, "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -311,21 +376,19 @@ TEST_F(ConfigStoreTest, PasswordLineComesFromThePasswordHeldElseTheStoredVerifie
         QStringList asked;
         const auto verifier = [&asked](const QString &password) {
             asked << password;
-            return "v(" + password + ")";
+            return "pbkdf2-sha256$v(" + password + ")";
         };
 
-        ASSERT_TRUE(store.save(state, verifier).ok);
+        ASSERT_TRUE(
+            store.save(state, c.verifierGiven ? ConfigStore::VerifierFunction(verifier) : nullptr).ok);
 
         const QString written = QString::fromLatin1(readFile("Quillet.cfg"));
-        if (c.expectedLine.isEmpty()) {
-            EXPECT_FALSE(written.contains("Password=")) << written;
-        } else {
-            EXPECT_TRUE(written.contains(c.expectedLine)) << written;
-            // Between the time-out (absent here) and the edge.
-            EXPECT_TRUE(written.startsWith("Wrap lines=False\r\n" + c.expectedLine + "Position=Top\r\n"))
-                << written;
-        }
-        EXPECT_EQ(asked, c.currentPassword.isEmpty() ? QStringList() : QStringList { c.currentPassword });
+        // Between the time-out (absent here) and the edge.
+        const QString expectedStart = "Wrap lines=False\r\n"
+            + (c.expectedLine.isEmpty() ? QString() : c.expectedLine + "\r\n") + "Position=Top\r\n";
+        EXPECT_TRUE(written.startsWith(expectedStart)) << written.toStdString();
+        EXPECT_EQ(written.count("Password", Qt::CaseInsensitive), c.expectedLine.isEmpty() ? 0 : 1);
+        EXPECT_EQ(asked, c.expectedAsked);
     }
 }
 

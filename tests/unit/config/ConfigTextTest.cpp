@@ -280,6 +280,33 @@ TEST(LoadConfigText, PasswordKeepsItsCaseUpToTheLineBreak)
     EXPECT_EQ(state.Settings.PasswordVerifier, "AbC+/xyz==");
 }
 
+TEST(LoadConfigText, ThePasswordCheckLineWinsOverTheOldPasswordLine)
+{
+    const QString check = "pbkdf2-sha256$60000$U2FsdFNhbHRTYWx0U2FsdA==$SGFzaA==";
+    struct Case
+    {
+        const char *name;
+        QString text;
+        QString expected;
+    };
+    const Case cases[] = {
+        { "check_only", crlfLines({ "Password check=" + check }), check },
+        { "old_only", crlfLines({ "Password=b2xkIGZvcm0=" }), "b2xkIGZvcm0=" },
+        { "old_first", crlfLines({ "Password=b2xkIGZvcm0=", "Password check=" + check }), check },
+        { "check_first", crlfLines({ "PASSWORD CHECK=" + check, "Password=b2xkIGZvcm0=" }), check },
+        // The old line is not read at all then, so a fault in it does not fail the load.
+        { "old_line_unfinished", crlfLines({ "Password check=" + check, tabLine("A") }) + "Password=abc",
+            check },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        const ConfigLoadReport report = loadConfigText(c.text, state);
+        EXPECT_FALSE(report.failed) << report.faultReason.toStdString();
+        EXPECT_EQ(state.Settings.PasswordVerifier, c.expected);
+    }
+}
+
 struct EncryptedCase
 {
     std::string name;
@@ -533,6 +560,10 @@ INSTANTIATE_TEST_SUITE_P(Faults, LoadFaultTest,
         FaultCase { "password_without_line_break",
             { Header, "Position=Left", "Hotkey=K", tabLine("Good"), "Password=abc" }, false,
             StopsIn::Password, "password=" },
+        FaultCase { "password_check_without_line_break",
+            { Header, "Position=Left", "Hotkey=K", tabLine("Good"),
+                "Password check=pbkdf2-sha256$1$YQ==$Yg==" },
+            false, StopsIn::Password, "password check=" },
         FaultCase { "timeout_not_a_number",
             { Header, "Position=Left", "Hotkey=K", "PassTimeout=ten", tabLine("Good") }, true,
             StopsIn::Password, "passtimeout=" }),
@@ -570,7 +601,7 @@ TEST(ComposeConfig, WritesEveryLineInOrder)
     const QString expected = crlfLines({
         "Wrap lines=True",
         "PassTimeout=4",
-        "Password=dmVyaWZpZXI=",
+        "Password check=pbkdf2-sha256$60000$U2FsdA==$SGFzaA==",
         "Position=Bottom",
         "Hotkey=J",
         "Screen coverage (%)=65",
@@ -582,7 +613,37 @@ TEST(ComposeConfig, WritesEveryLineInOrder)
         "Tab:Three\t1\tC:\\3.txt\t0\ttxt\t7-8-9\t0-0-0\t0\t",
         "Tab:Four\t1\tC:\\4.txt\t0\ttxt\t7-8-9\t0-0-0\t0\t",
     });
-    EXPECT_EQ(composeConfig(state, "dmVyaWZpZXI="), expected);
+    EXPECT_EQ(composeConfig(state, "pbkdf2-sha256$60000$U2FsdA==$SGFzaA=="), expected);
+}
+
+TEST(ComposeConfig, TheVerifierFormChoosesThePasswordKey)
+{
+    struct Case
+    {
+        QString verifier;
+        QString expectedLine; // empty: no password line of either kind
+    };
+    const Case cases[] = {
+        { "pbkdf2-sha256$60000$U2FsdA==$SGFzaA==",
+            "Password check=pbkdf2-sha256$60000$U2FsdA==$SGFzaA==\r\n" },
+        // Only an old verifier that could not be renewed reaches the writer; it keeps its old key.
+        { "b2xkIGZvcm0=", "Password=b2xkIGZvcm0=\r\n" },
+        { "", "" },
+    };
+    for (const Case &c : cases) {
+        AppState state;
+        const QString text = composeConfig(state, c.verifier);
+        QStringList passwordLines;
+        for (const QString &line : text.split("\r\n"))
+            if (line.startsWith("Password", Qt::CaseInsensitive))
+                passwordLines << line + "\r\n";
+        EXPECT_EQ(passwordLines.join(QString()), c.expectedLine) << text.toStdString();
+
+        // And it reads back as it was written.
+        AppState back;
+        ASSERT_FALSE(loadConfigText(text, back).failed);
+        EXPECT_EQ(back.Settings.PasswordVerifier, c.verifier);
+    }
 }
 
 TEST(ComposeConfig, LeavesOutPositionOutsideTheFourEdges)
