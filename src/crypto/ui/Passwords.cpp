@@ -3,6 +3,7 @@
 #include "crypto/ArchiveTabFile.h"
 #include "crypto/TabFileCrypto.h"
 #include "dialogs/ui/StatusForm.h"
+#include "documents/FileIO.h"
 #include "documents/ui/RichTextBox.h"
 #include "shell/ui/Form1.h"
 
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+
+#include <filesystem>
 
 namespace quillet {
 
@@ -340,17 +343,112 @@ void Form1::mnuRAR_Click()
 void Form1::mnuPassChange_Click()
 {
     const auto pass = m_gate.hold();
+    // Every visible note back in its encrypted file, then the current password, checked.
     reEncryptAll();
-    if (!decryptAll())
+    if (!m_state.CurrentPassword.isEmpty() || !ask4Pass())
         return;
     const QString oldPassword = m_state.CurrentPassword;
-    const QString oldVerifier = m_state.Settings.PasswordVerifier;
     m_state.CurrentPassword.clear();
-    m_state.Settings.PasswordVerifier.clear();
-    if (!ask4Pass()) {
-        m_state.CurrentPassword = oldPassword;
-        m_state.Settings.PasswordVerifier = oldVerifier;
+
+    // Every encrypted note, hidden ones too, must open with it before anything changes: a note
+    // left under the old password could never be opened again.
+    struct Note
+    {
+        const TabEntry *tab;
+        QString encFile;
+        QString plainFile;
+        QByteArray bytes; // the plain bytes, then the new cipher bytes (cipher mode)
+    };
+    const bool archive = m_state.Settings.RarMode;
+    QList<Note> notes;
+    QStringList failures;
+    const int last = std::min<int>(m_state.LastTabIndex, MaxTabs - 1);
+    for (int i = 0; i <= last; ++i) {
+        const TabEntry &tab = m_state.TabEntry[i];
+        const QString encFile = resolvedPath(tab.FilePath);
+        if (!tab.Encrypted || !tab.FilePath.endsWith(EncSuffix) || !QFileInfo::exists(encFile))
+            continue;
+        Note note { &tab, encFile, encFile.left(encFile.size() - EncSuffix.size()), {} };
+        BlowfishResult result;
+        if (archive) {
+            // The archiver can only extract to a file; it is covered and removed again below.
+            result = runWithProgress([&](const ProgressFunction &progress) {
+                return ExtractTabFile(note.encFile, note.plainFile, oldPassword, progress);
+            });
+        } else {
+            QFile file(encFile);
+            if (!file.open(QIODevice::ReadOnly)) {
+                result = { BlowfishError::ReadFailed, encFile + QStringLiteral(": ") + file.errorString() };
+            } else {
+                // In memory only: the words never touch the disk in the clear on the way.
+                note.bytes = file.readAll();
+                clsBlowfish cipher;
+                result = cipher.DecryptByte(note.bytes, oldPassword);
+            }
+        }
+        if (!result.ok())
+            failures << decryptFailure(tab, encFile, result);
+        notes << note;
     }
+    const auto dropExtracted = [&] {
+        for (const Note &note : std::as_const(notes)) {
+            if (archive && QFileInfo::exists(note.plainFile))
+                overwriteAndRemove(note.plainFile);
+        }
+    };
+    if (!failures.isEmpty()) {
+        dropExtracted();
+        showMessage(
+            QStringLiteral("The password was not changed:\r\n") + failures.join(QStringLiteral("\r\n")));
+        return;
+    }
+
+    const QString newPassword = askPassword(QStringLiteral("Enter new encryption password"));
+    if (newPassword.isEmpty()) {
+        dropExtracted();
+        return;
+    }
+    if (askPassword(QStringLiteral("Re-enter password")) != newPassword) {
+        dropExtracted();
+        showMessage(QStringLiteral("You typed a different password."));
+        return;
+    }
+
+    // Written beside the old files first, and put in their place only once all are written, so
+    // the notes never end up under two passwords.
+    QStringList written;
+    for (Note &note : notes) {
+        const QString fresh = note.encFile + QStringLiteral(".new");
+        BlowfishResult result;
+        if (archive) {
+            result = runWithProgress([&](const ProgressFunction &progress) {
+                return ArchiveTabFile(note.plainFile, fresh, newPassword, progress);
+            });
+        } else {
+            clsBlowfish cipher;
+            result = cipher.EncryptByte(note.bytes, newPassword);
+            if (result.ok()) {
+                const WriteResult saved = writeFileAtomic(fresh, note.bytes, FileAccess::OwnerOnly);
+                if (!saved.ok)
+                    result = { BlowfishError::WriteFailed, saved.error };
+            }
+        }
+        if (!result.ok()) {
+            for (const QString &file : std::as_const(written))
+                QFile::remove(file);
+            dropExtracted();
+            showMessage(QStringLiteral("The password was not changed: ") + result.message);
+            return;
+        }
+        written << fresh;
+    }
+    for (const Note &note : std::as_const(notes)) {
+        std::error_code error;
+        std::filesystem::rename(QFile::encodeName(note.encFile + QStringLiteral(".new")).constData(),
+            QFile::encodeName(note.encFile).constData(), error);
+    }
+    m_state.Settings.PasswordVerifier = makePasswordVerifier(newPassword);
+    SaveConfig();
 }
 
 void Form1::mnuPassAutoForget_Click()

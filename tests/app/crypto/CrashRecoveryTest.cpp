@@ -122,8 +122,8 @@ TEST_P(CrashRecovery, TheNextStartEncryptsWhatWasLeftAndLosesNothing)
         fake.desktop.inputBoxAnswers
             = { QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new") };
         form->mnuPassChange_Click();
-        ASSERT_EQ(state.CurrentPassword, QStringLiteral("new"));
-        form->EditorHide(); // writes Quillet.cfg with the new password's check
+        // Changing it encrypts every note under the new password and leaves none in the clear.
+        ASSERT_TRUE(state.CurrentPassword.isEmpty());
         password = QStringLiteral("new");
         break;
     case Moment::AfterCtrlF12:
@@ -141,11 +141,15 @@ TEST_P(CrashRecovery, TheNextStartEncryptsWhatWasLeftAndLosesNothing)
     startQuilletHere();
     test::runQueuedEvents();
     const QStringList told = fake.effects.filter(QStringLiteral("left unencrypted when Quillet last ended"));
-    EXPECT_EQ(told.size(), 1) << fake.effects.join(u'\n').toStdString();
-    if (GetParam().moment != Moment::MidwayThroughEncrypting) {
-        EXPECT_TRUE(told.value(0).contains(QStringLiteral("\"Alpha\""))) << told.value(0).toStdString();
+    if (GetParam().moment == Moment::AfterChangingThePassword) {
+        EXPECT_TRUE(told.isEmpty()) << told.join(u'\n').toStdString(); // nothing was left
+    } else {
+        EXPECT_EQ(told.size(), 1) << fake.effects.join(u'\n').toStdString();
+        if (GetParam().moment != Moment::MidwayThroughEncrypting) {
+            EXPECT_TRUE(told.value(0).contains(QStringLiteral("\"Alpha\""))) << told.value(0).toStdString();
+        }
+        EXPECT_TRUE(told.value(0).contains(QStringLiteral("\"Beta\""))) << told.value(0).toStdString();
     }
-    EXPECT_TRUE(told.value(0).contains(QStringLiteral("\"Beta\""))) << told.value(0).toStdString();
     EXPECT_TRUE(filesInTheClear().isEmpty()) << filesInTheClear().join(u' ').toStdString();
     EXPECT_TRUE(state.CurrentPassword.isEmpty());
 
