@@ -44,7 +44,8 @@ answer_prompt "$PID" 'pass 1'
 e2e_quit_all "$DIR"
 check "crypto: after quitting the note exists only encrypted" test -f "$DIR/s.txt.enc" -a ! -e "$DIR/s.txt"
 check "crypto: ... and neither it nor a backup holds the words" bash -c "! grep -rqa 'secret words' '$DIR'"
-check "crypto: the configuration keeps a password check" grep -qa 'Password=' "$DIR/Quillet.cfg"
+check "crypto: the configuration keeps a one-way check of the password" grep -qa '^Password check=pbkdf2-sha256\$' "$DIR/Quillet.cfg"
+check "crypto: ... and nothing the password could be read back from" bash -c "! grep -qa -e '^Password=' -e 'pass 1' '$DIR/Quillet.cfg'"
 
 # Start again: a wrong password opens nothing, the right one opens the note.
 e2e_launch "$DIR"
