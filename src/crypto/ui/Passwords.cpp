@@ -78,6 +78,69 @@ void Form1::adoptDecryptedFiles()
     }
 }
 
+namespace {
+
+// A free name beside `file` for the older of two copies of a note, dated by that copy:
+// "notes (older copy 2026-12-13 09-20).txt" (".enc" stays last on an encrypted file).
+QString olderCopyName(const QString &file)
+{
+    const QFileInfo info(file);
+    QString name = info.fileName();
+    QString tail;
+    if (name.endsWith(EncSuffix)) {
+        tail = EncSuffix;
+        name.chop(EncSuffix.size());
+    }
+    const int dot = name.lastIndexOf(u'.');
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString ext = dot > 0 ? name.mid(dot) : QString();
+    const QString stamp = info.lastModified().toString(QStringLiteral("yyyy-MM-dd HH-mm"));
+    for (int n = 1;; ++n) {
+        const QString candidate = info.dir().filePath(base + QStringLiteral(" (older copy ") + stamp
+            + (n > 1 ? QStringLiteral(" ") + QString::number(n) : QString()) + u')' + ext + tail);
+        if (!QFileInfo::exists(candidate) && !QFileInfo::exists(candidate + EncSuffix))
+            return candidate;
+    }
+}
+
+} // namespace
+
+QString Form1::keepBothCopies(TabEntry &tab)
+{
+    const QString encFile = resolvedPath(tab.FilePath);
+    const QString plainFile = encFile.left(encFile.size() - EncSuffix.size());
+    const bool plainNewer = QFileInfo(plainFile).lastModified() > QFileInfo(encFile).lastModified();
+    QString older;
+    if (plainNewer) {
+        // The plain file holds the later words: it is the note. The older one stays encrypted.
+        older = olderCopyName(encFile);
+        if (!QFile::rename(encFile, older))
+            return QStringLiteral("\"") + tab.Description + QStringLiteral("\": could not keep ")
+                + QDir::toNativeSeparators(encFile)
+                + QStringLiteral(" aside; both files were left as they are.");
+        tab.FilePath = tab.FilePath.left(tab.FilePath.size() - EncSuffix.size());
+        tab.FileType = tab.FilePath.right(3);
+    } else {
+        // The encrypted file is the note; the older plain copy is kept, but encrypted.
+        older = olderCopyName(plainFile) + EncSuffix;
+        const bool archive = m_state.Settings.RarMode;
+        const BlowfishResult result = runWithProgress([&](const ProgressFunction &progress) {
+            return archive ? ArchiveTabFile(plainFile, older, m_state.CurrentPassword, progress)
+                           : EncryptTabFile(plainFile, older, m_state.CurrentPassword, progress);
+        });
+        if (!result.ok())
+            return QStringLiteral("\"") + tab.Description + QStringLiteral("\": ") + result.message;
+        if (QFileInfo::exists(plainFile))
+            overwriteAndRemove(plainFile);
+    }
+    return QStringLiteral("\"") + tab.Description + QStringLiteral("\": both ")
+        + QDir::toNativeSeparators(plainFile) + QStringLiteral(" and ") + QDir::toNativeSeparators(encFile)
+        + QStringLiteral(" were there. The newer, ")
+        + QDir::toNativeSeparators(plainNewer ? plainFile : encFile)
+        + QStringLiteral(", is the note; the older was kept, encrypted, as ")
+        + QDir::toNativeSeparators(older) + u'.';
+}
+
 bool Form1::encryptLeftDecrypted()
 {
     // Only while the password is not known: while it is, plain files are the decrypted notes.
@@ -92,7 +155,9 @@ bool Form1::encryptLeftDecrypted()
         if (!tab.Encrypted || !tab.Visible || !tab.FilePath.endsWith(EncSuffix))
             continue;
         const QString plain = tab.FilePath.left(tab.FilePath.size() - EncSuffix.size());
-        if (!QFileInfo::exists(resolvedPath(tab.FilePath)) && QFileInfo::exists(resolvedPath(plain))) {
+        // Either only the plain file is there, or both are (a run ended between writing one and
+        // removing the other): in both cases the words lie in the clear.
+        if (QFileInfo::exists(resolvedPath(plain))) {
             left << qint16(i);
             names << QStringLiteral("\"") + tab.Description + QStringLiteral("\" (")
                     + QDir::toNativeSeparators(resolvedPath(plain)) + u')';
@@ -109,9 +174,16 @@ bool Form1::encryptLeftDecrypted()
     }
     if (!ask4Pass())
         return false; // asked again at the next decryption, F5 or quit
+    QStringList both;
+    for (const qint16 i : std::as_const(left)) {
+        if (QFileInfo::exists(resolvedPath(m_state.TabEntry[i].FilePath)))
+            both << keepBothCopies(m_state.TabEntry[i]);
+    }
     // Known now: these are decrypted notes like any other, and the forgetting pass encrypts them.
     adoptDecryptedFiles();
     reEncryptAll();
+    if (!both.isEmpty())
+        showMessage(both.join(QStringLiteral("\r\n")));
     return true;
 }
 
@@ -202,7 +274,13 @@ bool Form1::decryptAll()
         const QString encFile = resolvedPath(enc);
         const QString plainFile = resolvedPath(plain);
         bool nowPlain = false;
-        if (!QFileInfo::exists(encFile) && QFileInfo::exists(plainFile)) {
+        if (QFileInfo::exists(encFile) && QFileInfo::exists(plainFile)) {
+            // Decrypting would write over the plain copy, which may hold the later words.
+            failures << keepBothCopies(tab);
+            nowPlain = !tab.FilePath.endsWith(EncSuffix);
+        }
+        if (nowPlain) {
+        } else if (!QFileInfo::exists(encFile) && QFileInfo::exists(plainFile)) {
             // An earlier encryption left no encrypted file: the plain one is still the note.
             nowPlain = true;
         } else {

@@ -169,6 +169,9 @@ public:
     // plain one there): the user is told once and asked for the password, and they are encrypted
     // again as soon as it is given. False when some are still in the clear.
     bool encryptLeftDecrypted();
+    // An encrypted tab with both its plain and its encrypted file on disk, the password known:
+    // the newer is the note, the older is kept beside it, encrypted. Returns what to tell the user.
+    QString keepBothCopies(TabEntry &tab);
 
     // Search and bookmarks (SearchBookmarks.cpp). mReset asks for a new text to find.
     void mFindStringInAll(bool mReset);

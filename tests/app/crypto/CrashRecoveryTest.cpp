@@ -6,8 +6,10 @@
 #include "crypto/TabFileCrypto.h"
 #include "documents/ui/RichTextBox.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -168,6 +170,71 @@ TEST_P(CrashRecovery, TheNextStartEncryptsWhatWasLeftAndLosesNothing)
     EXPECT_TRUE(cfg.contains("\t" + alphaFile.toLatin1() + ".enc\t0\tenc\t")) << cfg.toStdString();
     EXPECT_TRUE(cfg.contains("\tb.txt.enc\t0\tenc\t")) << cfg.toStdString();
     EXPECT_TRUE(cfg.contains("\tp.txt\t0\ttxt\t")) << cfg.toStdString();
+}
+
+// A run ended between writing one form of a note and removing the other: both are on disk. The
+// newer is the note, the older is kept beside it, encrypted, and the user is told.
+TEST(BothCopies, TheNewerIsTheNoteAndTheOlderIsKeptEncrypted)
+{
+    for (const bool plainNewer : { true, false }) {
+        test::FakePlatform fake;
+        AppState state;
+        QTemporaryDir folder;
+        const auto file = [&](const char *name) { return folder.filePath(QLatin1String(name)); };
+        const auto write = [&](const char *name, const QByteArray &bytes) {
+            QFile f(file(name));
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(bytes);
+        };
+        write("tmp", "encrypted words");
+        ASSERT_TRUE(EncryptTabFile(file("tmp"), file("a.txt.enc"), QStringLiteral("pw")).ok());
+        QFile::remove(file("tmp"));
+        write("a.txt", "plain words");
+        const QDateTime now = QDateTime::currentDateTime();
+        QFile plain(file("a.txt"));
+        QFile enc(file("a.txt.enc"));
+        ASSERT_TRUE(plain.open(QIODevice::ReadWrite) && enc.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(plain.setFileTime(now.addSecs(plainNewer ? 0 : -600), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(enc.setFileTime(now.addSecs(plainNewer ? -600 : 0), QFileDevice::FileModificationTime));
+        plain.close();
+        enc.close();
+        write("Quillet.cfg",
+            "Position=Top\r\nPassword check=" + makePasswordVerifier(QStringLiteral("pw")).toLatin1()
+                + "\r\nTab:Alpha\t1\ta.txt.enc\t0\tenc\t255-255-255\t0-0-0\t0\t0\r\n");
+
+        fake.desktop.inputBoxAnswers = { QStringLiteral("pw"), QStringLiteral("pw") };
+        auto form = startQuillet(state, fake.platform(), folder.path(), QString());
+        ASSERT_TRUE(form);
+        test::runQueuedEvents();
+        const QStringList told = fake.effects.filter(QStringLiteral("were there. The newer, "));
+        ASSERT_EQ(told.size(), 1) << plainNewer << fake.effects.join(u'\n').toStdString();
+
+        // Nothing in the clear, and both texts still there under the password.
+        QStringList encrypted;
+        for (const QFileInfo &info : QDir(folder.path()).entryInfoList(QDir::Files)) {
+            QFile f(info.filePath());
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(f.readAll().contains(" words")) << info.fileName().toStdString();
+            if (info.fileName().endsWith(QLatin1String(".enc")))
+                encrypted << info.fileName();
+        }
+        ASSERT_EQ(encrypted.size(), 2) << encrypted.join(u' ').toStdString();
+        QStringList texts;
+        for (const QString &name : std::as_const(encrypted)) {
+            ASSERT_TRUE(DecryptTabFile(folder.filePath(name), file("out"), QStringLiteral("pw")).ok());
+            QFile out(file("out"));
+            ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+            texts << QString::fromUtf8(out.readAll()) + u'@' + name;
+            QFile::remove(file("out"));
+        }
+        texts.sort();
+        // The note keeps its name; the older copy is dated beside it.
+        const QString note = plainNewer ? QStringLiteral("plain words@a.txt.enc")
+                                        : QStringLiteral("encrypted words@a.txt.enc");
+        EXPECT_TRUE(texts.contains(note)) << texts.join(u' ').toStdString();
+        EXPECT_EQ(texts.filter(QStringLiteral("(older copy ")).size(), 1) << texts.join(u' ').toStdString();
+        form.reset();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMoment, CrashRecovery,
