@@ -107,7 +107,7 @@ QString ConfigStore::verifierToStore(const AppState &state, const VerifierFuncti
     if (!verifier || isSaltedPasswordVerifier(stored))
         return stored;
     if (stored.isEmpty())
-        return state.CurrentPassword.isEmpty() ? QString() : verifier(state.CurrentPassword);
+        return QString();
 
     // The old form holds the password itself, readable by anybody who has the program, so it is
     // replaced now rather than when the password is next typed. The password it decrypts to is

@@ -30,8 +30,6 @@ struct AppState
 
     // "False" while running, "True" once unloading has begun; long loops stop pumping events then.
     QString ClosingFlag = QStringLiteral("False");
-
-    QString CurrentPassword; // empty when not known
 };
 
 } // namespace quillet

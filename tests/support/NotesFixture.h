@@ -4,6 +4,7 @@
 
 #include "FakePlatform.h"
 
+#include "crypto/TabFileCrypto.h"
 #include "shell/AppState.h"
 #include "shell/ui/Form1.h"
 #include "shell/ui/Startup.h"
@@ -38,6 +39,12 @@ protected:
     }
 
     bool exists(const char *name) const { return QFileInfo::exists(path(name)); }
+
+    // The session holds a password, and it is the one the stored check accepts.
+    bool knows(const QString &password) const
+    {
+        return form && form->session().known() && verifierMatches(state.Settings.PasswordVerifier, password);
+    }
 
     // Starts Quillet the way main() does, on the folder's Quillet.cfg.
     void startQuilletHere(const std::function<void(Form1 &)> &beforeLoad = {})

@@ -341,12 +341,6 @@ void AddFile::mColor_Click()
         setSampleBackColor(*color);
 }
 
-bool AddFile::decryptAll(int index)
-{
-    const auto &decrypt = m_form.collaborators().decryptAll;
-    return decrypt ? decrypt(qint16(index)) : m_form.decryptAll();
-}
-
 void AddFile::Encryption_Click()
 {
     if (!isVisible())
@@ -357,10 +351,10 @@ void AddFile::Encryption_Click()
     TabEntry *edited
         = EditMode && k >= 0 && k <= m_state.LastTabIndex && k < MaxTabs ? &m_state.TabEntry[k] : nullptr;
 
-    if (m_state.CurrentPassword.isEmpty() && !(ask4Pass && ask4Pass()))
+    if (!m_form.session().known() && !m_form.session().ask4Pass())
         return;
     if (Encryption->isChecked()) {
-        if (!decryptAll(k))
+        if (!m_form.session().decryptAll())
             return;
         if (edited)
             edited->Encrypted = true;
@@ -368,7 +362,7 @@ void AddFile::Encryption_Click()
         return;
     }
     if (edited && edited->FilePath.toLower().endsWith(QLatin1String(".enc"))) {
-        if (!decryptAll(k))
+        if (!m_form.session().decryptAll())
             return;
         // Only a path that still names the encrypted file loses the ending; another typed path is
         // the user's.

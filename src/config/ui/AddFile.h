@@ -49,10 +49,6 @@ public:
     // Set by the caller before showing; OK and unloading reset it.
     bool EditMode = false;
 
-    // Asks for the password when none is held; false when refused or cancelled. Part of the
-    // password feature; until it is connected, ticking "Encrypted" is refused.
-    std::function<bool()> ask4Pass;
-
     // The sample's colours as colour values; the text colour starts as the system's button text.
     qint32 sampleBackColor() const { return m_backColor; }
     qint32 sampleTextColor() const { return m_textColor; }
@@ -106,7 +102,6 @@ private:
     void applySampleColors();
     QString resolvedPath(const QString &path) const;
     int showMessage(const QString &text);
-    bool decryptAll(int index);
 
     AppState &m_state;
     Form1 &m_form;

@@ -426,8 +426,8 @@ void mConfig::ConfOK_Click()
     // A password held now was asked for by the entry dialog's "Encrypted" box. The file keeps no
     // such flag, only the ".enc" path, so the choice is carried out before the save and the reload
     // that follows, which would otherwise forget it and leave the note unencrypted.
-    if (!m_state.CurrentPassword.isEmpty())
-        m_form.reEncryptAll();
+    if (m_form.session().known())
+        m_form.session().reEncryptAll();
     // Closing reloads the file; when it could not be written that would undo the user's changes.
     if (!m_form.SaveConfig())
         return;
@@ -566,7 +566,6 @@ std::unique_ptr<mConfig> makeDialogs(
     Form1 &form, AppState &state, platform::Desktop &desktop, const QString &programFolder)
 {
     auto dialog = std::make_unique<mConfig>(state, form, desktop, programFolder);
-    dialog->addFile().ask4Pass = [&form] { return form.ask4Pass(); };
     // While either is open the tab list is being edited: nothing from outside may load a note or
     // reload the configuration under it.
     form.gate().watchDialog(dialog.get());

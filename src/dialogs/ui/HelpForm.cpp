@@ -113,16 +113,17 @@ void HelpForm::buildMenu()
         [&form] { form.mToggleCase(); });
 
     QMenu *mnuEncryption = menu1->addMenu(QStringLiteral("E&ncryption"));
-    mnuEncrypted
-        = item(mnuEncryption, QStringLiteral("Encrypted"), {}, [&form] { form.mnuEncrypted_Click(); });
+    mnuEncrypted = item(
+        mnuEncryption, QStringLiteral("Encrypted"), {}, [&form] { form.session().toggleCurrentEncrypted(); });
     mnuEncrypted->setCheckable(true);
     item(mnuEncryption, QStringLiteral("Forget P&assword"), QKeySequence(QStringLiteral("F5")),
-        [&form] { form.reEncryptAll(); });
-    item(mnuEncryption, QStringLiteral("Change Pass&word"), {}, [&form] { form.mnuPassChange_Click(); });
+        [&form] { form.session().reEncryptAll(); });
+    item(mnuEncryption, QStringLiteral("Change Pass&word"), {}, [&form] { form.session().changePassword(); });
     mnuPassAutoForget = item(mnuEncryption, QStringLiteral("Set \"auto forget\" in inactive minutes"), {},
         [&form] { form.mnuPassAutoForget_Click(); });
     mnuPassAutoForget->setCheckable(true);
-    mnuRAR = item(mnuEncryption, QStringLiteral("Use &RAR encryption"), {}, [&form] { form.mnuRAR_Click(); });
+    mnuRAR = item(mnuEncryption, QStringLiteral("Use &RAR encryption"), {},
+        [&form] { form.session().toggleArchiveMode(); });
     mnuRAR->setCheckable(true);
 
     item(menu1, QStringLiteral("Execute selected st&ring    (Alt-L)"), {}, [&form] { form.RunThis(); });

@@ -51,7 +51,7 @@ void Form1::LoadData(qint16 index)
     }
     if (isType(tab, "enc")) {
         // Decrypting replaces the entry's path and type by those of the plain file.
-        if (!(m_collaborators.decryptAll ? m_collaborators.decryptAll(index) : decryptAll()))
+        if (!m_session->decryptAll())
             return;
     }
 

@@ -3,6 +3,7 @@
 #include "config/ColorText.h"
 #include "config/ui/ColorPicker.h"
 #include "crypto/TabFileCrypto.h"
+#include "crypto/ui/SessionHost.h"
 #include "documents/ui/RichTextBox.h"
 #include "richtext/clsRTFtable.h"
 
@@ -53,6 +54,7 @@ Form1::Form1(AppState &state, platform::Platform platform, const QString &progra
 {
     // The main window's caption since the first release; it has no title bar, so only tools see it.
     setWindowTitle(QStringLiteral("Scriva"));
+    createSession();
     createControls();
     connect(&m_gate, &EventGate::raiseRequested, this, &Form1::raiseOpenQuestion);
     connect(&m_gate, &EventGate::questionsClosed, this, &Form1::restoreKeyboard);
@@ -236,7 +238,7 @@ void Form1::LoadConfig()
         applyLayout();
     if (report.hotkeyReached)
         registerHotkey();
-    adoptDecryptedFiles();
+    m_session->adoptDecryptedFiles();
 
     // What the editor held is not saved here: the loader always leaves an empty editor.
     if (rtfData)
@@ -557,7 +559,7 @@ void Form1::Form_Unload()
     m_unloadHold = m_gate.hold();
     m_state.ClosingFlag = QStringLiteral("True");
     // Nothing decrypted stays on disk once the program is gone.
-    reEncryptAll();
+    m_session->reEncryptAll();
     const QList<QWidget *> windows = QApplication::topLevelWidgets();
     for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
         if (*it != this && (*it)->isVisible())

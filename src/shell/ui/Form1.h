@@ -4,6 +4,7 @@
 #pragma once
 
 #include "config/ConfigStore.h"
+#include "crypto/EncryptionSession.h"
 #include "crypto/clsBlowfish.h"
 #include "dialogs/ui/myMsgBox.h"
 #include "platform/Platform.h"
@@ -92,8 +93,6 @@ public:
         std::function<void(const QString &path)> showTabDialogForFile; // AddFile for a new entry
         std::function<void()> showHelp; // HelpForm
         std::function<void()> showCommandMenu; // the editor's command menu
-        std::function<void()> reEncryptAll; // encrypt every decrypted tab again, forget the password
-        std::function<bool(qint16 index)> decryptAll; // ask for the password, decrypt; false: refused
     };
     Collaborators &collaborators() { return m_collaborators; }
     // Called when the loader finds no visible tab, so the user can add a first entry.
@@ -152,26 +151,17 @@ public:
     void mCopy();
     void mPaste();
     void mDelete();
-    // The password of the encrypted notes (Passwords.cpp).
-    bool ask4Pass();
-    void reEncryptAll();
-    bool decryptAll();
-    void mnuEncrypted_Click();
-    void mnuPassChange_Click();
+    // The password of the encrypted notes and the passes done with it.
+    EncryptionSession &session() { return *m_session; }
+    // Puts a stand-in in the session's place (tests that only watch what is asked of it).
+    void replaceSession(std::unique_ptr<EncryptionSession> session);
+    // The window's side of the session: its prompts, messages, progress window and the gate.
+    EncryptionSession::Host &sessionHost();
     void mnuPassAutoForget_Click();
-    // Switches between the cipher and password-protected archives for the encrypted notes.
-    void mnuRAR_Click();
     QString autoForgetCaption() const;
     // One idle tick: counts, and once the user has been away long enough asks the gate to forget.
     void Timer2_Timer();
     qint16 IdleMinutes = 0; // idle ticks of Timer2 in a row
-    // Encrypted notes a run that ended badly left decrypted on disk (their ".enc" file missing, the
-    // plain one there): the user is told once and asked for the password, and they are encrypted
-    // again as soon as it is given. False when some are still in the clear.
-    bool encryptLeftDecrypted();
-    // An encrypted tab with both its plain and its encrypted file on disk, the password known:
-    // the newer is the note, the older is kept beside it, encrypted. Returns what to tell the user.
-    QString keepBothCopies(TabEntry &tab);
 
     // Search and bookmarks (SearchBookmarks.cpp). mReset asks for a new text to find.
     void mFindStringInAll(bool mReset);
@@ -253,11 +243,9 @@ protected:
 
 private:
     void createControls();
+    void createSession();
     void Form_Activate();
     void Form_Unload();
-    // While the password is known, encrypted tabs whose plain file is on disk (and no ".enc") are
-    // the decrypted ones: the entries point at the plain files again after a reload.
-    void adoptDecryptedFiles();
     // Saves the note before quitting. False when the save failed: the editor is out on the note
     // again and the program must go on running.
     bool saveBeforeQuit();
@@ -284,8 +272,6 @@ private:
     void applyTabColours(qint16 index);
     void stepTextTab(int step);
     QString askPassword(const QString &label, bool hidden = true);
-    BlowfishResult runWithProgress(
-        const std::function<BlowfishResult(const std::function<void(int)> &)> &work);
     void createFrameButtons();
     void placeFrameButtons();
     // True when the press is used up (Alt+click slides the editor out).
@@ -307,11 +293,9 @@ private:
     Collaborators m_collaborators;
     HelpForm *helpForm(); // built on first use
     HelpForm *m_helpForm = nullptr;
-    bool m_passesRunning = false; // a decryption or encryption pass is going on
-    bool m_toldLeftDecrypted = false; // the user has heard of notes left decrypted
-    bool m_toldNoArchiver = false; // the user has heard that archive mode has no archiver
-    // False, after telling the user once, when archive mode is on and its archiver is missing.
-    bool archiverReady();
+    class SessionHost;
+    std::unique_ptr<SessionHost> m_sessionHost;
+    std::unique_ptr<EncryptionSession> m_session;
     EventGate::Hold m_unloadHold; // nothing from outside runs once unloading has begun
     QPoint m_lastCursor; // where the pointer was at the last idle tick
     std::unique_ptr<clsRTFtable> m_table; // the last table inserted

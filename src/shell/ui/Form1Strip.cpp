@@ -152,7 +152,7 @@ void Form1::Label3_MouseDown(qint16 index, int button, int shift, float, float)
         EditorHide();
     // No peek into an encrypted tab while no password is held.
     if (isTextType(m_state.TabEntry[index], "enc") && button != m_state.Settings.MouseButton
-        && m_state.CurrentPassword.isEmpty())
+        && !m_session->known())
         return;
 
     switch (shift) {
@@ -279,7 +279,7 @@ void Form1::Form_KeyUp(int keyCode, int shift)
             ShowConfig();
             break;
         case 116: // F5
-            reEncryptAll();
+            m_session->reEncryptAll();
             break;
         case 122: // F11: out of the topmost band until the next activation or slide-out
             m_platform.windows.setTopmost(this, false);
@@ -304,7 +304,7 @@ void Form1::ShowConfig()
     EditorHide();
     if (m_collaborators.showConfigDialog)
         m_collaborators.showConfigDialog();
-    reEncryptAll();
+    m_session->reEncryptAll();
 }
 
 void Form1::mHelp()

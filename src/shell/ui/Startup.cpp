@@ -32,7 +32,7 @@ std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform
     window->Form_Load();
     window->showStrip();
     // Notes a crash left in the clear are encrypted again first thing, once the strip is up.
-    window->gate().post(EventGate::Busy::Defer, [window] { window->encryptLeftDecrypted(); });
+    window->gate().post(EventGate::Busy::Defer, [window] { window->session().encryptLeftDecrypted(); });
     return form;
 }
 

@@ -410,19 +410,11 @@ TEST_F(AddFileTest, FilesDroppedOnThePathBoxFillTheEntry)
     EXPECT_FALSE(entry().Check2->isChecked());
 }
 
-// The password feature answers through these: ask4Pass on the dialog, decryptAll on the window.
+// The password feature answers through the window's encryption session.
 class EncryptionTest : public AddFileTest
 {
 protected:
-    void askAnswers(bool answer)
-    {
-        entry().ask4Pass = [this, answer] {
-            calls << QStringLiteral("ask4Pass");
-            if (answer)
-                state.CurrentPassword = QStringLiteral("secret");
-            return answer;
-        };
-    }
+    void askAnswers(bool answer) { session->passwordGiven = answer; }
 };
 
 TEST_F(EncryptionTest, ARefusedPasswordLeavesTheTickAndChangesNoFlag)
@@ -440,7 +432,7 @@ TEST_F(EncryptionTest, TickingInEditModeDecryptsAllAndFlagsTheEntry)
     openEdit(2);
     askAnswers(true);
     entry().Encryption->setChecked(true);
-    EXPECT_EQ(calls, (QStringList { "ask4Pass", "decryptAll 2" }));
+    EXPECT_EQ(calls, (QStringList { "ask4Pass", "decryptAll" }));
     EXPECT_TRUE(state.TabEntry[2].Encrypted);
     EXPECT_FALSE(state.TabEntry[0].Encrypted);
 }
@@ -449,9 +441,9 @@ TEST_F(EncryptionTest, AFailedDecryptionChangesNoFlag)
 {
     openEdit(2);
     askAnswers(true);
-    decryptSucceeds = false;
+    session->decryptSucceeds = false;
     entry().Encryption->setChecked(true);
-    EXPECT_EQ(calls, (QStringList { "ask4Pass", "decryptAll 2" }));
+    EXPECT_EQ(calls, (QStringList { "ask4Pass", "decryptAll" }));
     EXPECT_FALSE(state.TabEntry[2].Encrypted);
 }
 
@@ -461,7 +453,7 @@ TEST_F(EncryptionTest, InAddModeTheTickGoesToTheNewEntryOnly)
     config->List1->setCurrentRow(0);
     askAnswers(true);
     entry().Encryption->setChecked(true);
-    EXPECT_EQ(calls, (QStringList { "ask4Pass", "decryptAll 0" }));
+    EXPECT_EQ(calls, (QStringList { "ask4Pass", "decryptAll" }));
     EXPECT_FALSE(state.TabEntry[0].Encrypted);
     entry().Text1->setText(native(QStringLiteral("one.txt")));
     entry().mOK_Click();
@@ -481,7 +473,7 @@ TEST_F(EncryptionTest, UntickingAnEncryptedEntryDecryptsAndDropsTheEnding)
     EXPECT_TRUE(entry().Encryption->isChecked());
     EXPECT_TRUE(calls.isEmpty());
     entry().Encryption->setChecked(false);
-    EXPECT_EQ(calls, (QStringList { "ask4Pass", "decryptAll 2" }));
+    EXPECT_EQ(calls, (QStringList { "ask4Pass", "decryptAll" }));
     EXPECT_EQ(entry().Text1->text(), QStringLiteral("three.rtf"));
     EXPECT_FALSE(state.TabEntry[2].Encrypted);
 }
@@ -496,14 +488,6 @@ TEST_F(EncryptionTest, BrowsingToAnEncryptedFileTicksTheBoxAndAsks)
     EXPECT_TRUE(entry().Encryption->isChecked());
     EXPECT_EQ(calls, QStringList { "ask4Pass" });
     EXPECT_TRUE(entry().Check2->isChecked());
-}
-
-TEST_F(EncryptionTest, WithoutThePasswordFeatureTickingIsRefused)
-{
-    openEdit(0);
-    entry().Encryption->setChecked(true);
-    EXPECT_TRUE(calls.isEmpty());
-    EXPECT_FALSE(state.TabEntry[0].Encrypted);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include "FakePlatform.h"
 #include "ModalAnswer.h"
+#include "SessionSpy.h"
 
 #include "config/ui/AddFile.h"
 #include "config/ui/mConfig.h"
@@ -77,11 +78,9 @@ protected:
         form = startQuillet(state, fake.platform(), folder.path(), QString(), [this](Form1 &window) {
             config = installConfigDialogs(window, state, fake.desktop, folder.path());
             window.collaborators().showHelp = [this] { calls << QStringLiteral("showHelp"); };
-            window.collaborators().reEncryptAll = [this] { calls << QStringLiteral("reEncryptAll"); };
-            window.collaborators().decryptAll = [this](qint16 index) {
-                calls << QStringLiteral("decryptAll %1").arg(index);
-                return decryptSucceeds;
-            };
+            auto spy = std::make_unique<SessionSpy>(state, window.sessionHost(), calls);
+            session = spy.get();
+            window.replaceSession(std::move(spy));
         });
         ASSERT_TRUE(form);
         ASSERT_TRUE(config);
@@ -116,8 +115,8 @@ protected:
     QTemporaryDir folder;
     FakePlatform fake;
     AppState state;
-    QStringList calls; // the main window's collaborators that were called
-    bool decryptSucceeds = true;
+    QStringList calls; // the main window's collaborators and password passes that were called
+    SessionSpy *session = nullptr; // owned by the window
     std::unique_ptr<mConfig> config;
     std::unique_ptr<Form1> form;
 };

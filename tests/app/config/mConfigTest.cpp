@@ -368,12 +368,12 @@ TEST_F(mConfigTest, OkCarriesOutAnEncryptionChosenInTheEntryDialogBeforeSaving)
 {
     start(QByteArray(ThreeTabs));
     openConfig();
-    state.CurrentPassword = QStringLiteral("secret"); // asked for by the entry dialog's box
+    session->pretendKnown(); // asked for by the entry dialog's box
     config->ConfOK_Click();
     EXPECT_EQ(calls, QStringList { "reEncryptAll" });
 
     calls.clear();
-    state.CurrentPassword.clear();
+    session->pretendForgotten();
     openConfig();
     config->ConfOK_Click();
     EXPECT_TRUE(calls.isEmpty());

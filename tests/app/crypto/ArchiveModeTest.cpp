@@ -44,10 +44,10 @@ TEST_F(ArchiveMode, ForgettingArchivesTheNoteAndThePasswordExtractsIt)
     start();
     form->LoadData(0);
     fake.desktop.inputBoxAnswers = { QStringLiteral("pw"), QStringLiteral("pw") };
-    form->mnuEncrypted_Click();
-    ASSERT_EQ(state.CurrentPassword, QStringLiteral("pw"));
+    form->session().toggleCurrentEncrypted();
+    ASSERT_TRUE(knows(QStringLiteral("pw")));
 
-    form->reEncryptAll();
+    form->session().reEncryptAll();
     EXPECT_TRUE(exists("notes.txt.enc"));
     EXPECT_FALSE(exists("notes.txt"));
     EXPECT_TRUE(readFile("notes.txt.enc").startsWith("QUILLET-FAKE-RAR")); // an archive, not the cipher's
@@ -78,7 +78,7 @@ TEST_F(ArchiveMode, WithoutTheArchiverTheUserIsToldOnceAndTheNotesStayAsTheyAre)
     fake.effects.clear();
     form->LoadData(0);
     form->LoadData(0);
-    form->reEncryptAll();
+    form->session().reEncryptAll();
     ASSERT_EQ(messages().size(), 1) << messages().join(u'\n').toStdString();
     EXPECT_TRUE(messages().first().contains(QStringLiteral("was not found on the executable search path")));
     EXPECT_TRUE(fake.effects.filter(QStringLiteral("inputBox")).isEmpty()); // no password asked for nothing
@@ -86,7 +86,7 @@ TEST_F(ArchiveMode, WithoutTheArchiverTheUserIsToldOnceAndTheNotesStayAsTheyAre)
     EXPECT_FALSE(exists("notes.txt"));
 
     // The menu command says the archiver's missing and changes nothing.
-    form->mnuRAR_Click();
+    form->session().toggleArchiveMode();
     EXPECT_TRUE(fake.effects.contains(QStringLiteral("messageBox: RAR.EXE not found")));
     EXPECT_TRUE(state.Settings.RarMode);
 }
@@ -98,15 +98,15 @@ TEST_F(ArchiveMode, SwitchingTheModeFirstDecryptsWithThePassword)
     state.Settings.RarMode = false;
     form->LoadData(0);
     fake.desktop.inputBoxAnswers = { QStringLiteral("pw"), QStringLiteral("pw") };
-    form->mnuEncrypted_Click();
-    form->reEncryptAll(); // encrypted by the cipher
+    form->session().toggleCurrentEncrypted();
+    form->session().reEncryptAll(); // encrypted by the cipher
     ASSERT_TRUE(exists("notes.txt.enc"));
 
     fake.desktop.inputBoxAnswers = { QStringLiteral("pw") };
-    form->mnuRAR_Click();
+    form->session().toggleArchiveMode();
     EXPECT_TRUE(state.Settings.RarMode);
     EXPECT_EQ(readFile("notes.txt"), "words"); // decrypted, to be stored the new way
-    form->reEncryptAll();
+    form->session().reEncryptAll();
     EXPECT_FALSE(exists("notes.txt"));
     // Now an archive: the stand-in's own header, which the cipher would never write.
     EXPECT_TRUE(readFile("notes.txt.enc").startsWith("QUILLET-FAKE-RAR"));

@@ -48,12 +48,12 @@ TEST_F(ChangePassword, EveryNoteHiddenOnesTooEndsUnderTheNewPassword)
     encrypt("h.txt.enc", "hidden words", QStringLiteral("old"));
     start();
     fake.desktop.inputBoxAnswers = { QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new") };
-    form->mnuPassChange_Click();
+    form->session().changePassword();
 
     EXPECT_EQ(decrypted("s.txt.enc", QStringLiteral("new")), "shown words");
     EXPECT_EQ(decrypted("h.txt.enc", QStringLiteral("new")), "hidden words");
     EXPECT_FALSE(exists("s.txt") || exists("h.txt") || exists("s.txt.enc.new") || exists("h.txt.enc.new"));
-    EXPECT_TRUE(state.CurrentPassword.isEmpty());
+    EXPECT_FALSE(form->session().known());
     // The stored check is the new password's, in memory and in the file.
     EXPECT_TRUE(verifierMatches(state.Settings.PasswordVerifier, QStringLiteral("new")));
     AppState reread;
@@ -71,7 +71,7 @@ TEST_F(ChangePassword, ANoteTheOldPasswordDoesNotOpenChangesNothing)
     start();
     const QString checkBefore = state.Settings.PasswordVerifier;
     fake.desktop.inputBoxAnswers = { QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new") };
-    form->mnuPassChange_Click();
+    form->session().changePassword();
 
     const QStringList messages = fake.effects.filter(QStringLiteral("messageBox: "));
     ASSERT_EQ(messages.size(), 1);
@@ -85,7 +85,7 @@ TEST_F(ChangePassword, ANoteTheOldPasswordDoesNotOpenChangesNothing)
     EXPECT_EQ(readFile("h.txt.enc"), hiddenBefore);
     EXPECT_FALSE(exists("s.txt") || exists("h.txt"));
     EXPECT_EQ(state.Settings.PasswordVerifier, checkBefore);
-    EXPECT_TRUE(state.CurrentPassword.isEmpty());
+    EXPECT_FALSE(form->session().known());
 }
 
 } // namespace

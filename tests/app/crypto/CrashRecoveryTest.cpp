@@ -102,7 +102,7 @@ TEST_P(CrashRecovery, TheNextStartEncryptsWhatWasLeftAndLosesNothing)
     QString alphaFile = QStringLiteral("a.txt");
     fake.desktop.inputBoxAnswers = { QStringLiteral("old") };
     form->LoadData(0);
-    ASSERT_EQ(state.CurrentPassword, QStringLiteral("old"));
+    ASSERT_TRUE(knows(QStringLiteral("old")));
     ASSERT_TRUE(exists("a.txt") && exists("b.txt"));
 
     switch (GetParam().moment) {
@@ -123,9 +123,9 @@ TEST_P(CrashRecovery, TheNextStartEncryptsWhatWasLeftAndLosesNothing)
     case Moment::AfterChangingThePassword:
         fake.desktop.inputBoxAnswers
             = { QStringLiteral("old"), QStringLiteral("new"), QStringLiteral("new") };
-        form->mnuPassChange_Click();
+        form->session().changePassword();
         // Changing it encrypts every note under the new password and leaves none in the clear.
-        ASSERT_TRUE(state.CurrentPassword.isEmpty());
+        ASSERT_FALSE(form->session().known());
         password = QStringLiteral("new");
         break;
     case Moment::AfterCtrlF12:
@@ -153,7 +153,7 @@ TEST_P(CrashRecovery, TheNextStartEncryptsWhatWasLeftAndLosesNothing)
         EXPECT_TRUE(told.value(0).contains(QStringLiteral("\"Beta\""))) << told.value(0).toStdString();
     }
     EXPECT_TRUE(filesInTheClear().isEmpty()) << filesInTheClear().join(u' ').toStdString();
-    EXPECT_TRUE(state.CurrentPassword.isEmpty());
+    EXPECT_FALSE(form->session().known());
 
     // Open and quit once more: nothing is lost, nothing in the clear, every tab still encrypted.
     fake.desktop.inputBoxAnswers = { password };

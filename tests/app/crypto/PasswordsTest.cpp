@@ -53,17 +53,17 @@ TEST_F(Passwords, FirstPasswordThenForgetThenWrongThenRight)
 
     // Turning encryption on asks for a new password twice and keeps a check of it.
     answers({ QStringLiteral("pass word"), QStringLiteral("pass word") });
-    form->mnuEncrypted_Click();
+    form->session().toggleCurrentEncrypted();
     EXPECT_EQ(fake.effects.filter(QStringLiteral("inputBox")),
         (QStringList { QStringLiteral("inputBox: Enter new encryption password"),
             QStringLiteral("inputBox: Re-enter password") }));
     EXPECT_TRUE(state.TabEntry[0].Encrypted);
-    EXPECT_EQ(state.CurrentPassword, QStringLiteral("pass word"));
+    EXPECT_TRUE(knows(QStringLiteral("pass word")));
     EXPECT_TRUE(verifierMatches(state.Settings.PasswordVerifier, QStringLiteral("pass word")));
 
     // Forgetting leaves only the encrypted file, and the configuration says so.
-    form->reEncryptAll();
-    EXPECT_TRUE(state.CurrentPassword.isEmpty());
+    form->session().reEncryptAll();
+    EXPECT_FALSE(form->session().known());
     EXPECT_FALSE(exists("s.txt"));
     EXPECT_TRUE(exists("s.txt.enc"));
     EXPECT_FALSE(readFile("s.txt.enc").contains("secret"));
@@ -106,7 +106,7 @@ TEST_F(Passwords, TwoDifferentNewPasswordsMakeNoVerifier)
     start(PlainTab);
     form->LoadData(0);
     answers({ QStringLiteral("one"), QStringLiteral("two") });
-    form->mnuEncrypted_Click();
+    form->session().toggleCurrentEncrypted();
     EXPECT_EQ(messages(), QStringList { QStringLiteral("messageBox: You typed a different password.") });
     EXPECT_TRUE(state.Settings.PasswordVerifier.isEmpty());
     EXPECT_FALSE(state.TabEntry[0].Encrypted);
@@ -131,7 +131,7 @@ TEST_F(Passwords, ANoteThatDoesNotDecryptStaysEncrypted)
     EXPECT_EQ(readFile("s.txt.enc"), encrypted);
     EXPECT_FALSE(exists("s.txt"));
     // Forgetting the password does not encrypt the encrypted file a second time.
-    form->reEncryptAll();
+    form->session().reEncryptAll();
     EXPECT_EQ(readFile("s.txt.enc"), encrypted);
     EXPECT_FALSE(exists("s.txt.enc.enc"));
 }
@@ -161,8 +161,9 @@ TEST_F(Passwords, AutoForgetMinutesAndTheIdleTimer)
 
     // With the password known, four idle ticks in a row forget it; activity starts the count again.
     state.TabEntry[0].Encrypted = true;
-    state.CurrentPassword = QStringLiteral("pw");
     state.Settings.PasswordVerifier = makePasswordVerifier(QStringLiteral("pw"));
+    answers({ QStringLiteral("pw") });
+    ASSERT_TRUE(form->session().ask4Pass());
     form->Timer2_Timer();
     form->Timer2_Timer();
     fake.desktop.cursor = QPoint(10, 10); // the mouse moved
@@ -174,12 +175,12 @@ TEST_F(Passwords, AutoForgetMinutesAndTheIdleTimer)
     fake.desktop.keyDown = false;
     for (int tick = 1; tick <= 3; ++tick)
         form->Timer2_Timer();
-    EXPECT_EQ(state.CurrentPassword, QStringLiteral("pw"));
+    EXPECT_TRUE(knows(QStringLiteral("pw")));
     form->Timer2_Timer();
     // The tick only records; forgetting runs from the event queue.
-    EXPECT_EQ(state.CurrentPassword, QStringLiteral("pw"));
+    EXPECT_TRUE(knows(QStringLiteral("pw")));
     test::runQueuedEvents();
-    EXPECT_TRUE(state.CurrentPassword.isEmpty());
+    EXPECT_FALSE(form->session().known());
     EXPECT_TRUE(exists("s.txt.enc"));
     EXPECT_FALSE(exists("s.txt"));
     EXPECT_FALSE(form->Timer2->isActive());

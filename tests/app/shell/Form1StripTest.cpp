@@ -1,6 +1,7 @@
 // The strip's mouse actions and the window's keys, offscreen, with a scripted platform and real
 // note files in a temporary folder.
 #include "NotesFixture.h"
+#include "SessionSpy.h"
 
 #include "documents/ui/RichTextBox.h"
 #include "shell/ui/Form1.h"
@@ -56,11 +57,10 @@ protected:
                 = [this](const QString &path) { calls << QStringLiteral("tab dialog ") + path; };
             c.showHelp = [this] { calls << QStringLiteral("help"); };
             c.showCommandMenu = [this] { calls << QStringLiteral("command menu"); };
-            c.reEncryptAll = [this] { calls << QStringLiteral("reEncryptAll"); };
-            c.decryptAll = [this](qint16 index) {
-                calls << QStringLiteral("decryptAll %1").arg(index);
-                return false;
-            };
+            auto spy = std::make_unique<test::SessionSpy>(state, f.sessionHost(), calls);
+            spy->decryptSucceeds = false;
+            session = spy.get();
+            f.replaceSession(std::move(spy));
         });
         ASSERT_TRUE(form);
         form->ensureEditor();
@@ -71,6 +71,7 @@ protected:
     QString editorText() const { return form->rtfData->Text(); }
 
     QStringList calls;
+    test::SessionSpy *session = nullptr; // owned by the window
 };
 
 } // namespace
@@ -164,9 +165,9 @@ TEST_F(StripTest, EncryptedTabIsNotPeekedWithoutAPassword)
     form->Label3_MouseDown(3, Left, 0, 0, 0);
     EXPECT_TRUE(calls.isEmpty());
     form->Label3_MouseDown(3, Right, 0, 0, 0); // the editing button asks for the password
-    EXPECT_EQ(calls, QStringList { QStringLiteral("decryptAll 3") });
+    EXPECT_EQ(calls, QStringList { QStringLiteral("decryptAll") });
     EXPECT_FALSE(state.EditorShown); // refused: nothing loaded
-    state.CurrentPassword = QStringLiteral("known");
+    session->pretendKnown();
     form->Label3_MouseDown(3, Left, 0, 0, 0);
     EXPECT_EQ(calls.size(), 2);
 }

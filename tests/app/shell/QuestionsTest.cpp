@@ -49,7 +49,7 @@ struct Snapshot
     bool editorShown;
     qint16 currentTab;
     bool textChanged;
-    QString password;
+    bool passwordKnown;
     QString closing;
     bool operator==(const Snapshot &) const = default;
 };
@@ -109,7 +109,7 @@ protected:
 
     Snapshot snapshot() const
     {
-        return { state.EditorShown, state.CurrentTab, state.TextChanged, state.CurrentPassword,
+        return { state.EditorShown, state.CurrentTab, state.TextChanged, form->session().known(),
             state.ClosingFlag };
     }
 
@@ -206,7 +206,7 @@ TEST_P(Questions, AnEventDuringTheQuestionWaitsForTheAnswer)
         form->LoadData(Plain);
         fireWhileOpen(QStringLiteral("inputBox: Re-enter password"));
         answers({ QStringLiteral("new"), QStringLiteral("new") });
-        form->mnuEncrypted_Click();
+        form->session().toggleCurrentEncrypted();
         expectedQuestions = 2;
         break;
     case Question::WrongPassword:
@@ -244,11 +244,11 @@ TEST_P(Questions, AnEventDuringTheQuestionWaitsForTheAnswer)
     case Question::Progress:
         answers({ QStringLiteral("pw") });
         form->LoadData(Secret);
-        ASSERT_EQ(state.CurrentPassword, QStringLiteral("pw"));
+        ASSERT_TRUE(knows(QStringLiteral("pw")));
         fake.effects.clear();
         statusSpy.onStatusShown = [this] { fire(); };
         qApp->installEventFilter(&statusSpy);
-        form->reEncryptAll();
+        form->session().reEncryptAll();
         qApp->removeEventFilter(&statusSpy);
         break;
     }
@@ -276,10 +276,10 @@ TEST_P(Questions, AnEventDuringTheQuestionWaitsForTheAnswer)
         if (forgotten) {
             EXPECT_FALSE(exists("s.txt"));
             EXPECT_EQ(decrypted("s.txt.enc", QStringLiteral("pw")), SecretWords);
-            EXPECT_TRUE(state.CurrentPassword.isEmpty());
+            EXPECT_FALSE(form->session().known());
         } else {
             EXPECT_EQ(readFile("s.txt"), SecretWords);
-            EXPECT_EQ(state.CurrentPassword, QStringLiteral("pw"));
+            EXPECT_TRUE(knows(QStringLiteral("pw")));
             EXPECT_TRUE(state.EditorShown);
             EXPECT_EQ(state.CurrentTab, Secret);
         }
@@ -291,14 +291,14 @@ TEST_P(Questions, AnEventDuringTheQuestionWaitsForTheAnswer)
             EXPECT_FALSE(exists("p.txt"));
             EXPECT_EQ(decrypted("p.txt.enc", QStringLiteral("new")), PlainWords);
         } else {
-            EXPECT_EQ(state.CurrentPassword, QStringLiteral("new"));
+            EXPECT_TRUE(knows(QStringLiteral("new")));
             EXPECT_EQ(readFile("p.txt"), PlainWords);
         }
         break;
     case Question::WrongPassword:
         EXPECT_EQ(readFile("s.txt.enc"), encryptedBytes);
         EXPECT_FALSE(exists("s.txt"));
-        EXPECT_TRUE(state.CurrentPassword.isEmpty());
+        EXPECT_FALSE(form->session().known());
         break;
     case Question::SaveChanges:
         EXPECT_EQ(readFile("p.txt"), "edit " + PlainWords);
@@ -314,7 +314,7 @@ TEST_P(Questions, AnEventDuringTheQuestionWaitsForTheAnswer)
     case Question::Progress:
         EXPECT_FALSE(exists("s.txt"));
         EXPECT_EQ(decrypted("s.txt.enc", QStringLiteral("pw")), SecretWords);
-        EXPECT_TRUE(state.CurrentPassword.isEmpty());
+        EXPECT_FALSE(form->session().known());
         break;
     }
 }
@@ -328,7 +328,7 @@ TEST_P(NothingOpen, TheEventActs)
     if (trigger() == Trigger::IdleTick) {
         answers({ QStringLiteral("pw") });
         form->LoadData(Secret);
-        ASSERT_EQ(state.CurrentPassword, QStringLiteral("pw"));
+        ASSERT_TRUE(knows(QStringLiteral("pw")));
     }
     answers({ QStringLiteral("pw") });
     fake.effects.clear();
@@ -356,7 +356,7 @@ TEST_P(NothingOpen, TheEventActs)
         EXPECT_EQ(unloaded->count(), 1);
         break;
     case Trigger::IdleTick:
-        EXPECT_TRUE(state.CurrentPassword.isEmpty());
+        EXPECT_FALSE(form->session().known());
         EXPECT_FALSE(exists("s.txt"));
         EXPECT_EQ(decrypted("s.txt.enc", QStringLiteral("pw")), SecretWords);
         break;

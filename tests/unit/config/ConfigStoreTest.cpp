@@ -344,7 +344,6 @@ TEST_F(ConfigStoreTest, ANewVerifierIsMadeOnlyForANewOrAnOldFormOne)
     struct Case
     {
         const char *name;
-        QString currentPassword;
         QString storedVerifier;
         bool verifierGiven;
         QStringList expectedAsked;
@@ -352,26 +351,20 @@ TEST_F(ConfigStoreTest, ANewVerifierIsMadeOnlyForANewOrAnOldFormOne)
     };
     const Case cases[] = {
         // What the password prompt leaves after a first password or a right one.
-        { "salted_with_password", "correct horse", salted, true, {}, "Password check=" + salted },
-        { "salted_without_password", "", salted, true, {}, "Password check=" + salted },
-        { "none_stored_with_password", "secret", "", true, { "secret" },
-            "Password check=pbkdf2-sha256$v(secret)" },
-        { "old_without_password", "", OldCorrectHorse, true, { "correct horse" },
-            "Password check=pbkdf2-sha256$v(correct horse)" },
+        { "salted", salted, true, {}, "Password check=" + salted },
         // From what the old value accepts, so the replacement accepts the very same password.
-        { "old_with_password", "correct horse", OldCorrectHorse, true, { "correct horse" },
+        { "old", OldCorrectHorse, true, { "correct horse" },
             "Password check=pbkdf2-sha256$v(correct horse)" },
         // Decrypts to nothing, so it accepts nothing: there is no password to make a check of.
-        { "old_that_does_not_decrypt", "secret", "b2xk", true, {}, "Password=b2xk" },
-        { "old_and_no_verifier_function", "", OldCorrectHorse, false, {}, "Password=" + OldCorrectHorse },
-        { "neither", "", "", true, {}, "" },
+        { "old_that_does_not_decrypt", "b2xk", true, {}, "Password=b2xk" },
+        { "old_and_no_verifier_function", OldCorrectHorse, false, {}, "Password=" + OldCorrectHorse },
+        { "none", "", true, {}, "" },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         ConfigStore store(m_dir.path());
         AppState state;
         ASSERT_FALSE(store.load(state).failed);
-        state.CurrentPassword = c.currentPassword;
         state.Settings.PasswordVerifier = c.storedVerifier;
         QStringList asked;
         const auto verifier = [&asked](const QString &password) {
