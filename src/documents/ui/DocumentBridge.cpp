@@ -17,6 +17,7 @@
 #include <cmath>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace quillet {
@@ -310,8 +311,12 @@ QTextTableFormat tableFormat(const rich::Paragraph &table, int columns)
     // What Qt shows: the widest row's cell widths as the columns, its gap as the padding.
     const auto widest = std::max_element(table.table.begin(), table.table.end(),
         [](const rich::TableRow &a, const rich::TableRow &b) { return a.cells.size() < b.cells.size(); });
+    // \cellx edges are measured from the margin, like the row's left edge; so the first cell
+    // starts at that edge, not at the margin. Qt draws the row from its left margin (a row that
+    // starts left of it, as ours do by 100 twips, is drawn from the margin) with every cell as wide
+    // as the file says.
     QList<QTextLength> widths;
-    int previousEdge = 0;
+    int previousEdge = widest->left;
     for (const rich::TableCell &cell : widest->cells) {
         const int width = cell.rightEdge - previousEdge;
         previousEdge = cell.rightEdge;
@@ -353,12 +358,13 @@ void setFreshBlockCharFormat(QTextCursor &cursor, const QTextCharFormat &format)
         cursor.setBlockCharFormat(format);
 }
 
-void markGlue(QTextCursor &cursor)
+// `typing` is the format text typed into the block starts with.
+void markGlue(QTextCursor &cursor, const QTextCharFormat &typing)
 {
     QTextBlockFormat format;
     format.setProperty(GlueBlockProperty, true);
     cursor.setBlockFormat(format);
-    setFreshBlockCharFormat(cursor, QTextCharFormat());
+    setFreshBlockCharFormat(cursor, typing);
 }
 
 class Writer
@@ -396,7 +402,7 @@ public:
             // A table opens at the end of the paragraph before it; with none, Qt still needs a
             // block there, which the model does not have.
             if (flow.inFreshBlock)
-                markGlue(cursor);
+                markGlue(cursor, glueFormat());
             writeTable(cursor, paragraph);
             flow.inFreshBlock = true;
             return;
@@ -409,10 +415,20 @@ public:
     {
         // After a final table, or in a cell the model left without paragraphs.
         if (flow.inFreshBlock && !empty)
-            markGlue(cursor);
+            markGlue(cursor, glueFormat());
     }
 
 private:
+    // Text typed into a block the model does not have (next to a table) continues in the look of
+    // the text written last, as it would after any other paragraph; with none yet, the note's
+    // default font. Not the editor's own font: the note would show it and save another.
+    QTextCharFormat glueFormat()
+    {
+        if (m_lastText)
+            return *m_lastText;
+        return m_formats.get(rich::CharFormat(), QString());
+    }
+
     void writeParagraph(
         QTextCursor &cursor, const rich::Paragraph &paragraph, ListTracker &lists, bool inFreshBlock)
     {
@@ -434,6 +450,8 @@ private:
         startBlock(markFormat);
         for (const rich::Run &run : paragraph.runs) {
             const QTextCharFormat charFormat = m_formats.get(run.format, run.link);
+            if (run.link.isEmpty())
+                m_lastText = charFormat;
             if (run.image) {
                 cursor.insertText(
                     QString(QChar::ObjectReplacementCharacter), picture(*run.image, charFormat));
@@ -491,6 +509,7 @@ private:
     QTextDocument &m_document;
     QString m_defaultFont;
     CharFormatCache m_formats;
+    std::optional<QTextCharFormat> m_lastText; // of the last run written that is no link
     QSet<QString> m_registered;
 };
 
@@ -554,9 +573,23 @@ private:
         return paragraph;
     }
 
+    // The stored geometry of the row the shown columns were measured from: the first with the most
+    // cells (tableFormat); empty when none was stored.
+    static QVariantList columnsRow(const QVariantList &geometry)
+    {
+        QVariantList widest;
+        for (const QVariant &stored : geometry) {
+            const QVariantList row = stored.toList();
+            if (row.size() >= 3 && row.size() > widest.size())
+                widest = row;
+        }
+        return widest;
+    }
+
     rich::Paragraph readTable(QTextTable &table)
     {
         const QVariantList geometry = table.format().property(TableRowsProperty).toList();
+        const QVariantList widest = columnsRow(geometry);
         rich::Paragraph out;
         for (int r = 0; r < table.rows(); ++r) {
             rich::TableRow row;
@@ -570,10 +603,12 @@ private:
                 row.cells.push_back(std::move(modelCell));
             }
             const QVariantList stored = r < geometry.size() ? geometry[r].toList() : QVariantList();
-            if (stored.size() >= 3) {
-                row.gap = stored[0].toInt();
-                row.left = stored[1].toInt();
-                row.alignment = static_cast<rich::RowAlignment>(stored[2].toInt());
+            // A row added in Qt has none of its own: it is shaped like the row the columns follow.
+            const QVariantList &shape = stored.size() >= 3 ? stored : widest;
+            if (shape.size() >= 3) {
+                row.gap = shape[0].toInt();
+                row.left = shape[1].toInt();
+                row.alignment = static_cast<rich::RowAlignment>(shape[2].toInt());
             }
             // The stored edges hold as long as the row still has the cells they were stored for;
             // otherwise the edges follow Qt's columns.
@@ -582,7 +617,8 @@ private:
                     row.cells[i].rightEdge = stored[3 + static_cast<qsizetype>(i)].toInt();
             } else {
                 const QList<QTextLength> widths = table.format().columnWidthConstraints();
-                int edge = 0;
+                // Qt's columns start where the row they were measured from starts.
+                int edge = widest.size() >= 3 ? widest[1].toInt() : 0;
                 int column = 0;
                 for (rich::TableCell &cell : row.cells) {
                     const int span = table.cellAt(r, column).columnSpan();

@@ -1052,12 +1052,74 @@ bool RichTextBox::canInsertFromMimeData(const QMimeData *source) const
     return source->hasText() || source->hasHtml();
 }
 
+namespace {
+
+// The character format text typed at the start of `selection` gets.
+QTextCharFormat formatAtSelectionStart(const QTextCursor &selection)
+{
+    QTextCursor start = selection;
+    start.setPosition(selection.selectionStart());
+    return start.charFormat();
+}
+
+// Gives every piece of `document` that sets no font family or no size those of `around`, the
+// empty blocks too, so that what is typed into them later has them as well.
+void fillUnsetFont(QTextDocument &document, const QTextCharFormat &around)
+{
+    auto missing = [&around](const QTextCharFormat &format) {
+        QTextCharFormat fill;
+        if (!format.hasProperty(QTextFormat::FontFamilies) && around.hasProperty(QTextFormat::FontFamilies))
+            fill.setProperty(QTextFormat::FontFamilies, around.property(QTextFormat::FontFamilies));
+        if (!format.hasProperty(QTextFormat::FontPointSize) && around.hasProperty(QTextFormat::FontPointSize))
+            fill.setFontPointSize(around.fontPointSize());
+        return fill;
+    };
+    // Collected first: merging formats reshapes the fragments being walked.
+    std::vector<std::pair<int, QTextCharFormat>> blocks;
+    struct Stretch
+    {
+        int from;
+        int to;
+        QTextCharFormat fill;
+    };
+    std::vector<Stretch> stretches;
+    for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+        if (QTextCharFormat fill = missing(block.charFormat()); fill.propertyCount() > 0)
+            blocks.emplace_back(block.position(), fill);
+        for (auto it = block.begin(); !it.atEnd(); ++it) {
+            const QTextFragment fragment = it.fragment();
+            if (QTextCharFormat fill = missing(fragment.charFormat()); fill.propertyCount() > 0)
+                stretches.push_back({ fragment.position(), fragment.position() + fragment.length(), fill });
+        }
+    }
+    QTextCursor cursor(&document);
+    for (const auto &[position, fill] : blocks) {
+        cursor.setPosition(position);
+        cursor.mergeBlockCharFormat(fill);
+    }
+    for (const Stretch &stretch : stretches) {
+        cursor.setPosition(stretch.from);
+        cursor.setPosition(stretch.to, QTextCursor::KeepAnchor);
+        cursor.mergeCharFormat(stretch.fill);
+    }
+}
+
+} // namespace
+
+QFont RichTextBox::caretFont() const
+{
+    return formatAtSelectionStart(textCursor()).font().resolve(document()->defaultFont());
+}
+
 void RichTextBox::insertRtfAtSelection(QByteArrayView rtf)
 {
     finishLoading();
     QTextDocument staging;
     fillDocument(staging, rich::readRtf(rtf));
     QTextCursor cursor = textCursor();
+    // A table from the toolbar or a CSV file carries no font: in the editor's own it would look
+    // foreign next to the note's text, and would read back as the note's default font on reopening.
+    fillUnsetFont(staging, formatAtSelectionStart(cursor));
     cursor.insertFragment(QTextDocumentFragment(&staging));
     setTextCursor(cursor);
     ensureCursorVisible();

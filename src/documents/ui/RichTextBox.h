@@ -67,8 +67,11 @@ public:
     qint32 Find(const QString &text, qint32 start);
 
     // Puts an RTF fragment in place of the selection, as one undoable edit, the way a paste of
-    // rich text goes in.
+    // rich text goes in. Text of the fragment that names no font or size of its own, and the
+    // paragraphs it leaves for typing, take those of the text at the caret (caretFont).
     void insertRtfAtSelection(QByteArrayView rtf);
+    // The font text typed at the start of the selection would be drawn in.
+    QFont caretFont() const;
 
     bool SelBold() const;
     void setSelBold(bool on);

@@ -81,6 +81,46 @@ TEST(BridgeTables, ShortRowsSpanTheWidestRowsColumns)
     EXPECT_DOUBLE_EQ(table.format().cellPadding(), 108 / 15.0);
 }
 
+TEST(BridgeTables, ColumnsAreAsWideAsTheirCellsWhereverTheRowStarts)
+{
+    struct Case
+    {
+        int left; // \trleft
+        std::vector<int> edges; // \cellx
+        std::vector<double> widths; // twips, as shown
+        double margin; // pixels left of the row
+    };
+    // Rows the table button and the CSV import write start 100 twips left of the margin.
+    const Case cases[] = {
+        { -100, { 1500, 3100, 4700 }, { 1600, 1600, 1600 }, 0 },
+        { 0, { 1000, 3000 }, { 1000, 2000 }, 0 },
+        { 300, { 1300, 1800 }, { 1000, 500 }, 300 / 15.0 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.left);
+        std::vector<rich::TableCell> cells;
+        for (int edge : c.edges)
+            cells.push_back(cell(edge, { text(QStringLiteral("x")) }));
+        const rich::Document model = doc({ table({ row(cells, 108, c.left), row(cells, 108, c.left) }) });
+        QTextDocument document;
+        quillet::fillDocument(document, model);
+        QTextTable &shown = *tablesOf(document).front();
+        const QList<QTextLength> widths = shown.format().columnWidthConstraints();
+        ASSERT_EQ(widths.size(), qsizetype(c.widths.size()));
+        for (size_t i = 0; i < c.widths.size(); ++i)
+            EXPECT_DOUBLE_EQ(widths[qsizetype(i)].rawValue(), c.widths[i] / 15.0) << "column " << i;
+        EXPECT_DOUBLE_EQ(shown.format().leftMargin(), c.margin);
+
+        // A row added in Qt gets the same start and edges as the others.
+        shown.appendRows(1);
+        const rich::TableRow added = quillet::readDocument(document).paragraphs.at(0).table.at(2);
+        EXPECT_EQ(added.left, c.left);
+        ASSERT_EQ(added.cells.size(), c.edges.size());
+        for (size_t i = 0; i < c.edges.size(); ++i)
+            EXPECT_EQ(added.cells[i].rightEdge, c.edges[i]) << "cell " << i;
+    }
+}
+
 TEST(BridgeTables, EditedCellsAndRowsReadBack)
 {
     QTextDocument document;

@@ -12,6 +12,7 @@
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
+#include <QTextTable>
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,40 @@ protected:
         ASSERT_TRUE(form);
         form->LoadData(0);
         box = form->rtfData;
+    }
+
+    // Replaces the note on disk and opens it again.
+    void openNote(const QByteArray &rtf)
+    {
+        QFile note(folder.filePath(QStringLiteral("n.rtf")));
+        ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+        note.write(rtf);
+        note.close();
+        form->LoadData(0);
+        box = form->rtfData;
+    }
+
+    // The font the editor draws `word` in: the fragment's own settings over the document's.
+    QFont shownFont(const QString &word) const
+    {
+        const QTextDocument &document = *box->document();
+        for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) {
+            for (auto it = block.begin(); !it.atEnd(); ++it) {
+                if (it.fragment().text().contains(word))
+                    return it.fragment().charFormat().font().resolve(document.defaultFont());
+            }
+        }
+        ADD_FAILURE() << "no text " << word.toStdString();
+        return {};
+    }
+
+    QTextTable *firstTable() const
+    {
+        for (QTextFrame *frame : box->document()->rootFrame()->childFrames()) {
+            if (auto *table = qobject_cast<QTextTable *>(frame))
+                return table;
+        }
+        return nullptr;
     }
 
     void select(qint32 start, qint32 length)
@@ -127,6 +162,73 @@ TEST_F(Formatting, InsertTableAsksThreeTimesAndPutsAnEmptyTableAtTheCaret)
     const QString before = box->Text();
     form->mTable->click();
     EXPECT_EQ(box->Text(), before);
+}
+
+TEST_F(Formatting, TableCellsAndTextTypedAfterATableKeepTheSurroundingFontAlsoAfterReopening)
+{
+    struct Case
+    {
+        const char *font; // of the words the table goes after
+        QByteArray note;
+    };
+    // In the note's default font, and in another one; both bigger than the editor's own.
+    const Case cases[] = {
+        { "DejaVu Serif", "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs28 some words\\par}" },
+        { "Nimbus Sans",
+            "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Serif;}{\\f1 Nimbus Sans;}}\\f1\\fs28 some "
+            "words\\par}" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.font);
+        openNote(c.note);
+        ASSERT_EQ(shownFont(QStringLiteral("words")).family(), QString::fromLatin1(c.font));
+        box->setSelStart(10); // after "some words"
+        fake.desktop.inputBoxAnswers = { QStringLiteral("2"), QStringLiteral("1"), QStringLiteral("1600") };
+        form->mTable->click();
+        QTest::keyClicks(box, QStringLiteral("after"));
+        QTextTable *table = firstTable();
+        ASSERT_NE(table, nullptr);
+        box->setTextCursor(table->cellAt(0, 1).firstCursorPosition());
+        QTest::keyClicks(box, QStringLiteral("cell"));
+        ASSERT_EQ(box->Text(), QStringLiteral("some words\r\n\tcell\r\nafter"));
+
+        auto expectSurroundingFont = [&] {
+            const QFont around = shownFont(QStringLiteral("words"));
+            EXPECT_EQ(around.family().toStdString(), c.font);
+            EXPECT_DOUBLE_EQ(around.pointSizeF(), 14);
+            for (const QString &word : { QStringLiteral("cell"), QStringLiteral("after") }) {
+                const QFont shown = shownFont(word);
+                EXPECT_EQ(shown.family().toStdString(), c.font) << word.toStdString();
+                EXPECT_DOUBLE_EQ(shown.pointSizeF(), around.pointSizeF()) << word.toStdString();
+            }
+        };
+        expectSurroundingFont();
+        qint16 K = 15;
+        form->DoIsave(K);
+        form->LoadData(0);
+        box = form->rtfData;
+        SCOPED_TRACE("reopened");
+        expectSurroundingFont();
+    }
+}
+
+TEST_F(Formatting, TextTypedAfterATableThatEndsTheNoteKeepsTheTablesFontAlsoAfterReopening)
+{
+    openNote("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs28 some words\\par"
+             "\\trowd\\trgaph108\\trleft-100\\cellx1500\\pard\\intbl cell\\cell\\row}");
+    ASSERT_EQ(box->Text(), QStringLiteral("some words\r\ncell\r\n"));
+    box->setSelStart(box->TextLength());
+    QTest::keyClicks(box, QStringLiteral("after"));
+    for (int reopened = 0; reopened < 2; ++reopened) {
+        SCOPED_TRACE(reopened ? "reopened" : "typed");
+        const QFont shown = shownFont(QStringLiteral("after"));
+        EXPECT_EQ(shown.family().toStdString(), "DejaVu Serif");
+        EXPECT_DOUBLE_EQ(shown.pointSizeF(), 14);
+        qint16 K = 15;
+        form->DoIsave(K);
+        form->LoadData(0);
+        box = form->rtfData;
+    }
 }
 
 TEST_F(Formatting, ColourAndFontDialogsChangeTheSelectionAndCancelChangesNothing)
