@@ -4,30 +4,37 @@ namespace quillet {
 
 namespace {
 
+// A field of more than one character between double quotes is a quoted value: the outer quotes
+// go, and each doubled quote inside stands for one, as every CSV writer means it. Anything else
+// (a lone quote, a value whose quote is never closed) is kept as it stands.
 QString unquoted(const QString &field)
 {
-    if (field.size() > 1 && field.startsWith(u'"') && field.endsWith(u'"')) {
-        QString plain = field;
-        plain.remove(u'"');
-        return plain;
+    if (field.size() < 2 || !field.startsWith(u'"') || !field.endsWith(u'"'))
+        return field;
+    QString plain;
+    plain.reserve(field.size() - 2);
+    for (qsizetype i = 1; i + 1 < field.size(); ++i) {
+        plain += field.at(i);
+        if (field.at(i) == u'"' && i + 2 < field.size() && field.at(i + 1) == u'"')
+            ++i;
     }
-    return field;
+    return plain;
 }
 
-// Joins the pieces of quoted values that held the delimiter: from a piece that opens a quote
-// without closing it, up to the piece that closes it (or the line's end).
+// Joins the pieces of quoted values that held the delimiter. A piece that starts with a quote
+// opens a value while its quotes are odd in number (the doubled ones inside come in pairs); the
+// value runs on over the following pieces until the count is even again, or to the line's end.
 QStringList joinQuoted(const QStringList &pieces, const QString &delimiter)
 {
     QStringList fields;
     for (qsizetype i = 0; i < pieces.size(); ++i) {
         QString field = pieces.at(i);
-        // A lone quote is a field of its own; "x opens a value that "y" ... closes.
-        const bool opens = field.size() > 1 && field.startsWith(u'"') && !field.endsWith(u'"');
-        if (opens) {
-            while (i + 1 < pieces.size()) {
-                field += delimiter + pieces.at(++i);
-                if (pieces.at(i).endsWith(u'"'))
-                    break;
+        if (field.size() > 1 && field.startsWith(u'"')) {
+            qsizetype quotes = field.count(u'"');
+            while (quotes % 2 != 0 && i + 1 < pieces.size()) {
+                const QString &next = pieces.at(++i);
+                field += delimiter + next;
+                quotes += next.count(u'"');
             }
         }
         fields << field;

@@ -18,9 +18,10 @@ struct CsvTable
     int longest = 1; // the longest field of more than one character, quotes off; at least 1
 };
 
-// Splits every line on the delimiter (", " when it is empty). A quoted value that holds the
+// Splits every line on the delimiter ("," when it is empty). A quoted value that holds the
 // delimiter arrives in pieces; they are joined again with the delimiter between them. A field of
-// more than one character that starts and ends with a double quote loses all its double quotes.
+// more than one character that starts and ends with a double quote loses those two quotes, and
+// each "" inside it becomes one ". A quote that is never closed is kept, with the rest of the line.
 CsvTable parseCsv(const QString &text, QString delimiter);
 
 // The table for the editor: one row per line, columns (longest + 4) x 80 twips wide, 100 twips

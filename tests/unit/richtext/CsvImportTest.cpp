@@ -3,6 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Cells in failure messages as text; global, beside QString, for GoogleTest to find.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 using namespace quillet;
 
 TEST(CsvImport, ShapeWidthsAndEmptyCells)
@@ -39,6 +47,13 @@ TEST(CsvImport, QuotesAndDelimiters)
         { "\"1,5\",kg", ",", { "1,5", "kg" } }, // the delimiter inside a quoted value
         { "\"a;b\";\"c\"", ";", { "a;b", "c" } },
         { "\"never closed,x", ",", { "\"never closed,x" } }, // runs to the end, kept as it stands
+        // A doubled quote inside a quoted value is one quote.
+        { "\"He said \"\"hi\"\"\"", ",", { "He said \"hi\"" } },
+        { "\"\"\"edges\"\"\",x", ",", { "\"edges\"", "x" } }, // quotes at both ends of the value
+        { "\"\"\"\",\"\"\"\"\"\"", ",", { "\"", "\"\"" } }, // values of nothing but quotes
+        { "\"a\"\",b\",c", ",", { "a\",b", "c" } }, // a doubled quote right before the delimiter
+        { "\"\",x,\"\"", ",", { "", "x", "" } }, // empty quoted values
+        { "a\"b,c\"", ",", { "a\"b", "c\"" } }, // quotes inside a value that is not quoted stay
     };
     for (const Case &c : cases) {
         const CsvTable csv = parseCsv(QString::fromUtf8(c.line), QString::fromLatin1(c.delimiter));
