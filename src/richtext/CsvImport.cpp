@@ -56,18 +56,58 @@ CsvTable parseCsv(const QString &text, QString delimiter)
     if (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast(); // the break after the last line starts no line of its own
     for (const QString &line : lines) {
-        const QStringList pieces = line.split(delimiter);
-        table.columns = std::max(table.columns, int(pieces.size()));
-        for (const QString &piece : pieces) {
-            if (piece.size() > 1)
-                table.longest = std::max(table.longest, int(unquoted(piece).size()));
-        }
         QStringList cells;
-        for (const QString &field : joinQuoted(pieces, delimiter))
+        for (const QString &field : joinQuoted(line.split(delimiter), delimiter)) {
             cells << unquoted(field);
+            if (field.size() > 1)
+                table.longest = std::max(table.longest, int(cells.back().size()));
+        }
+        // Counted after joining: a delimiter inside quotes makes no column of its own.
+        table.columns = std::max(table.columns, int(cells.size()));
         table.rows.push_back(cells);
     }
     return table;
+}
+
+std::vector<qint32> fitColumnWidths(const std::vector<ColumnNeed> &columns, qint32 available)
+{
+    // Around the text: the gap on either side, and room for the cell borders.
+    constexpr qint64 Padding = 2 * TableCellGap + 30;
+    // 22 inches, as wide as a column gets in the word processors that read these notes.
+    constexpr qint64 WidestColumn = 31680;
+    // An empty column still shows as one a user can click into.
+    constexpr qint64 Narrowest = 120;
+    std::vector<qint64> least;
+    std::vector<qint64> most;
+    qint64 leastTotal = 0;
+    qint64 mostTotal = 0;
+    for (const ColumnNeed &column : columns) {
+        const qint64 word = std::max<qint64>(Narrowest, column.word);
+        least.push_back(word + Padding);
+        most.push_back(std::max<qint64>(word, column.whole) + Padding);
+        leastTotal += least.back();
+        mostTotal += most.back();
+    }
+    const std::vector<qint64> *chosen = nullptr;
+    std::vector<qint64> shared;
+    if (available <= 0 || mostTotal <= available) {
+        chosen = &most;
+    } else if (leastTotal >= available) {
+        chosen = &least;
+    } else {
+        // Each column gets its words' room and a share of what is left in proportion to what
+        // it still lacks; rounding down keeps the total within the page.
+        const qint64 spare = available - leastTotal;
+        const qint64 lacking = mostTotal - leastTotal;
+        for (size_t i = 0; i < columns.size(); ++i)
+            shared.push_back(least[i] + (most[i] - least[i]) * spare / lacking);
+        chosen = &shared;
+    }
+    std::vector<qint32> widths;
+    widths.reserve(chosen->size());
+    for (qint64 width : *chosen)
+        widths.push_back(qint32(std::min<qint64>(width, WidestColumn)));
+    return widths;
 }
 
 std::optional<clsRTFtable> tableFromCsv(const CsvTable &csv)

@@ -106,7 +106,7 @@ QByteArray clsRTFtable::TableText() const
     QByteArray s = "\\par \\trowd";
     if (isCentered)
         s += "\\trqc";
-    s += "\\trgaph108\\trleft" + QByteArray::number(xLeft);
+    s += "\\trgaph" + QByteArray::number(TableCellGap) + "\\trleft" + QByteArray::number(xLeft);
     qint64 right = xLeft;
     for (const auto &column : m_columns) {
         right += column->xWidth;

@@ -17,6 +17,10 @@ constexpr int MaxTableColumns = 1024;
 // Beyond this the editor would take minutes to lay the table out.
 constexpr qint64 MaxTableCells = 100000;
 
+// Half the space between the text of neighbouring cells (\trgaph), so each cell's text sits this
+// far inside its edges.
+constexpr qint32 TableCellGap = 108; // twips
+
 class clsColumn
 {
 public:

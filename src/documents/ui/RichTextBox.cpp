@@ -1111,6 +1111,12 @@ QFont RichTextBox::caretFont() const
     return formatAtSelectionStart(textCursor()).font().resolve(document()->defaultFont());
 }
 
+qint32 RichTextBox::pageWidthTwips() const
+{
+    const qreal pixels = document()->textWidth() - 2 * document()->documentMargin();
+    return pixels > 0 ? static_cast<qint32>(pixels * TwipsPerDocumentPixel) : 0;
+}
+
 void RichTextBox::insertRtfAtSelection(QByteArrayView rtf)
 {
     finishLoading();

@@ -72,6 +72,8 @@ public:
     void insertRtfAtSelection(QByteArrayView rtf);
     // The font text typed at the start of the selection would be drawn in.
     QFont caretFont() const;
+    // How wide a line of the note can be, in the document's twips; 0 before the box has a width.
+    qint32 pageWidthTwips() const;
 
     bool SelBold() const;
     void setSelBold(bool on);

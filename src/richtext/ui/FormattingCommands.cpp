@@ -2,6 +2,7 @@
 #include "config/ui/ColorPicker.h"
 #include "documents/FileIO.h"
 #include "documents/TextEncoding.h"
+#include "documents/ui/DocumentBridge.h"
 #include "documents/ui/RichTextBox.h"
 #include "richtext/CsvImport.h"
 #include "richtext/clsRTFtable.h"
@@ -10,9 +11,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFontMetricsF>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
+
+#include <cmath>
 
 namespace quillet {
 
@@ -50,6 +54,33 @@ const ButtonSpec ClipboardSpecs[] = {
     { &Form1::mPasteFrame, "P", "Paste (Ctrl+v)", 3885 },
     { &Form1::mCutFrame, "X", "Cut (Ctrl+x)", 4140 },
 };
+
+qint32 documentTwips(qreal pixels)
+{
+    return static_cast<qint32>(std::ceil(pixels * TwipsPerDocumentPixel));
+}
+
+// What the text of each column needs in `font` as the editor draws it, a cell's text on one line
+// and its widest word. Tabs and line breaks go into a cell as spaces and so separate words.
+std::vector<ColumnNeed> measuredColumns(const CsvTable &csv, const QFont &font, const QPaintDevice *device)
+{
+    const QFontMetricsF metrics(font, device);
+    std::vector<ColumnNeed> columns(static_cast<size_t>(std::max(0, csv.columns)));
+    for (const QStringList &cells : csv.rows) {
+        for (qsizetype c = 0; c < cells.size() && c < qsizetype(columns.size()); ++c) {
+            QString text = cells.at(c);
+            for (QChar &ch : text) {
+                if (ch.category() == QChar::Other_Control)
+                    ch = u' ';
+            }
+            ColumnNeed &need = columns[size_t(c)];
+            need.whole = std::max(need.whole, documentTwips(metrics.horizontalAdvance(text)));
+            for (const QString &word : text.split(u' ', Qt::SkipEmptyParts))
+                need.word = std::max(need.word, documentTwips(metrics.horizontalAdvance(word)));
+        }
+    }
+    return columns;
+}
 
 } // namespace
 
@@ -179,6 +210,12 @@ void Form1::mnuInsertCSV_Click()
         return;
     }
     m_table = std::make_unique<clsRTFtable>(*table);
+    // Measured in the font the cells will show in, that of the text at the caret, so that no
+    // word is broken where the page leaves room for it.
+    const std::vector<qint32> widths = fitColumnWidths(
+        measuredColumns(csv, rtfData->caretFont(), rtfData->viewport()), rtfData->pageWidthTwips());
+    for (qint16 c = 1; c <= m_table->Columns(); ++c)
+        m_table->Column(c).xWidth = widths[size_t(c - 1)];
     m_table->InsertTable(*rtfData);
     rtfData->setFocus();
 }

@@ -16,6 +16,14 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+// Texts in failure messages; global, beside QString, for GoogleTest to find.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
+
 using namespace quillet;
 
 namespace {
@@ -228,6 +236,74 @@ TEST_F(Formatting, TextTypedAfterATableThatEndsTheNoteKeepsTheTablesFontAlsoAfte
         form->DoIsave(K);
         form->LoadData(0);
         box = form->rtfData;
+    }
+}
+
+TEST_F(Formatting, CsvCellsShowInTheSurroundingFontWithNoWordBrokenWhereThePageAllows)
+{
+    const QByteArray note = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs28 some words\\par}";
+    openNote(note);
+    const QString path = folder.filePath(QStringLiteral("list.csv"));
+    const QByteArray shortFields = "name,qty\r\nitem1987,12\r\n";
+    const QByteArray longNote
+        = "name,amount,note\r\n"
+          "item1987,\"1,5\",\"He said \"\"hi\"\" to everybody in the warehouse team\"\r\n";
+    const QString longNoteText
+        = QStringLiteral("name\tamount\tnote\r\n"
+                         "item1987\t1,5\tHe said \"hi\" to everybody in the warehouse team\r\n");
+
+    struct Case
+    {
+        const char *name;
+        QByteArray csv;
+        QString cells; // as Text() reads them
+        int pagePixels;
+        bool oneLineEach; // every cell's text on one line
+    };
+    const Case cases[] = {
+        { "short fields", shortFields, QStringLiteral("name\tqty\r\nitem1987\t12\r\n"), 1200, true },
+        { "a long note on a wide page", longNote, longNoteText, 1200, true },
+        { "a long note on a narrow page", longNote, longNoteText, 260, false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile csv(path);
+        ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+        csv.write(c.csv);
+        csv.close();
+        box->setTextRTF(note);
+        box->setRightMargin(c.pagePixels * 15);
+        box->setSelStart(10);
+        fake.desktop.fileDialogAnswers = { path };
+        fake.desktop.inputBoxAnswers = { QStringLiteral(",") };
+        form->mnuInsertCSV_Click();
+        ASSERT_EQ(box->Text(), QStringLiteral("some words\r\n") + c.cells);
+
+        QTextTable *table = firstTable();
+        ASSERT_NE(table, nullptr);
+        box->document()->size(); // lays the whole document out
+        int lines = 0;
+        for (int r = 0; r < table->rows(); ++r) {
+            for (int col = 0; col < table->columns(); ++col) {
+                const QTextBlock block = table->cellAt(r, col).firstCursorPosition().block();
+                const QTextLayout &layout = *block.layout();
+                lines += layout.lineCount();
+                if (c.oneLineEach) {
+                    EXPECT_LE(layout.lineCount(), 1) << block.text().toStdString();
+                }
+                for (int i = 1; i < layout.lineCount(); ++i) {
+                    const int start = layout.lineAt(i).textStart();
+                    EXPECT_EQ(block.text().at(start - 1), u' ')
+                        << "broken at " << start << " in " << block.text().toStdString();
+                }
+                const QFont shown = shownFont(block.text().isEmpty() ? QStringLiteral("some") : block.text());
+                EXPECT_EQ(shown.family().toStdString(), "DejaVu Serif");
+                EXPECT_DOUBLE_EQ(shown.pointSizeF(), 14);
+            }
+        }
+        if (!c.oneLineEach) {
+            EXPECT_GT(lines, 6); // the long note did have to wrap
+        }
     }
 }
 

@@ -60,8 +60,9 @@ TEST(CsvImport, QuotesAndDelimiters)
         ASSERT_EQ(csv.rows.size(), 1u) << c.line;
         EXPECT_EQ(csv.rows[0], c.cells) << c.line;
     }
-    // The column count is the split before joining: "1,5" counts as two.
-    EXPECT_EQ(parseCsv(QStringLiteral("\"1,5\",kg"), QString()).columns, 3);
+    // A delimiter inside quotes makes no column: "1,5" is one cell, not two and an empty third.
+    EXPECT_EQ(parseCsv(QStringLiteral("\"1,5\",kg"), QString()).columns, 2);
+    EXPECT_EQ(parseCsv(QStringLiteral("\"1,5\",kg"), QString()).longest, 3);
 }
 
 TEST(CsvImport, EmptyFileAndOversizedFiles)
@@ -76,4 +77,33 @@ TEST(CsvImport, EmptyFileAndOversizedFiles)
     for (int i = 0; i <= MaxTableColumns; ++i)
         wideLine += QStringLiteral("x,");
     EXPECT_FALSE(tableFromCsv(parseCsv(wideLine, QString())));
+}
+
+TEST(CsvImport, ColumnWidthsFitTheTextWhereThePageAllows)
+{
+    // Every width below is the text's need plus 246 twips: the gap of 108 on either side and 30
+    // for the borders.
+    struct Case
+    {
+        const char *name;
+        std::vector<ColumnNeed> needs; // { whole, word }
+        qint32 page;
+        std::vector<qint32> widths;
+    };
+    const Case cases[] = {
+        { "every cell on one line", { { 1000, 400 }, { 500, 500 } }, 10000, { 1246, 746 } },
+        { "no page limit", { { 20000, 400 }, { 500, 500 } }, 0, { 20246, 746 } },
+        // 3092 would not fit on 2092: each column keeps its longest word, the first gets the
+        // 500 twips to spare, since the second needs no more than its word.
+        { "shared", { { 2000, 500 }, { 600, 600 } }, 2092, { 1246, 846 } },
+        // Lacking 1500 and 500 beyond their words, they share the 500 to spare as 375 and 125.
+        { "shared by need", { { 2000, 500 }, { 1100, 600 } }, 2092, { 1121, 971 } },
+        { "words wider than the page", { { 1000, 800 }, { 1000, 900 } }, 1000, { 1046, 1146 } },
+        { "an empty column", { { 0, 0 } }, 10000, { 366 } },
+        { "wider than any editor shows", { { 40000, 40000 } }, 0, { 31680 } },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(fitColumnWidths(c.needs, c.page), c.widths);
+    }
 }
