@@ -16,10 +16,12 @@ struct FontChoice
     bool Italic = false;
     bool Underline = false;
     bool StrikeThru = false;
-    qint32 Size = 0; // points, 10 to 72
+    qint32 Size = 0; // points
 };
 
-// The dialog offers sizes from 10 to 72 points only; a size outside is brought within them.
+// The size is the one chosen, whatever the dialog offered it from (its list starts at 6 points,
+// and any size can be typed): bringing it within a range would apply another than was picked.
+// Only the editor's own range is kept to: 1 to 1638 points, as far as its grow key goes.
 inline FontChoice fontChoiceFrom(const QFont &font)
 {
     FontChoice f;
@@ -30,7 +32,7 @@ inline FontChoice fontChoiceFrom(const QFont &font)
     f.StrikeThru = font.strikeOut();
     const double points = font.pointSizeF() > 0 ? font.pointSizeF() : font.pixelSize() * 0.75;
     // To the nearest point, halves to the even one.
-    f.Size = std::clamp(int(std::lrint(points)), 10, 72);
+    f.Size = std::clamp(int(std::lrint(points)), 1, 1638);
     return f;
 }
 

@@ -6,6 +6,8 @@
 #include "shell/ui/Startup.h"
 
 #include <QFile>
+#include <QFontDialog>
+#include <QListView>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -304,6 +306,33 @@ TEST_F(Formatting, CsvCellsShowInTheSurroundingFontWithNoWordBrokenWhereThePageA
         if (!c.oneLineEach) {
             EXPECT_GT(lines, 6); // the long note did have to wrap
         }
+    }
+}
+
+TEST_F(Formatting, EverySizeTheFontDialogOffersIsTheSizeApplied)
+{
+    // The sizes the toolkit's font dialog lists for the face it opens on.
+    QFont start(QStringLiteral("DejaVu Serif"));
+    start.setPointSize(12);
+    QFontDialog dialog(start);
+    QStringList offered;
+    for (const QListView *list : dialog.findChildren<QListView *>()) {
+        QStringList entries;
+        for (int row = 0; row < list->model()->rowCount(); ++row)
+            entries << list->model()->index(row, 0).data().toString();
+        if (entries.contains(QStringLiteral("12")) && entries.contains(QStringLiteral("72")))
+            offered = entries;
+    }
+    ASSERT_TRUE(offered.contains(QStringLiteral("6"))) << offered.join(u' ').toStdString();
+
+    offered << QStringLiteral("100"); // a size typed into the dialog's field
+    select(0, 4);
+    for (const QString &entry : offered) {
+        QFont chosen = start;
+        chosen.setPointSize(entry.toInt());
+        fake.desktop.fontDialogAnswers = { chosen };
+        form->MyFontSelector->click();
+        EXPECT_DOUBLE_EQ(box->SelFontSize(), entry.toInt()) << "offered " << entry.toStdString();
     }
 }
 
