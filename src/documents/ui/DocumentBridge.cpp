@@ -402,7 +402,7 @@ public:
             // A table opens at the end of the paragraph before it; with none, Qt still needs a
             // block there, which the model does not have.
             if (flow.inFreshBlock)
-                markGlue(cursor, glueFormat());
+                markGlue(cursor, carriedFormat());
             writeTable(cursor, paragraph);
             flow.inFreshBlock = true;
             return;
@@ -415,14 +415,16 @@ public:
     {
         // After a final table, or in a cell the model left without paragraphs.
         if (flow.inFreshBlock && !empty)
-            markGlue(cursor, glueFormat());
+            markGlue(cursor, carriedFormat());
     }
 
 private:
-    // Text typed into a block the model does not have (next to a table) continues in the look of
-    // the text written last, as it would after any other paragraph; with none yet, the note's
-    // default font. Not the editor's own font: the note would show it and save another.
-    QTextCharFormat glueFormat()
+    // An empty paragraph, or a block the model does not have (next to a table), shows and takes
+    // typing in the look of the text written last, the look RTF gives it (character formatting
+    // runs on across paragraph ends, and our writer writes none for an empty one); with no text
+    // yet, the note's default font. Not the editor's own font: the note would show that and save
+    // another, and an empty table cell would come back smaller than the text around it.
+    QTextCharFormat carriedFormat()
     {
         if (m_lastText)
             return *m_lastText;
@@ -434,7 +436,7 @@ private:
     {
         const QTextBlockFormat blockFormat = toQt(paragraph.format);
         const QTextCharFormat markFormat = paragraph.runs.empty()
-            ? m_formats.get(rich::CharFormat(), QString())
+            ? carriedFormat()
             : m_formats.get(paragraph.runs.front().format, QString());
         bool fresh = inFreshBlock;
         auto startBlock = [&](const QTextCharFormat &charFormat) {
@@ -450,7 +452,9 @@ private:
         startBlock(markFormat);
         for (const rich::Run &run : paragraph.runs) {
             const QTextCharFormat charFormat = m_formats.get(run.format, run.link);
-            if (run.link.isEmpty())
+            // Links and raised or lowered text are written in groups of their own, whose
+            // formatting ends with them.
+            if (run.link.isEmpty() && run.format.vertical == rich::VerticalAlign::Normal)
                 m_lastText = charFormat;
             if (run.image) {
                 cursor.insertText(
@@ -509,7 +513,7 @@ private:
     QTextDocument &m_document;
     QString m_defaultFont;
     CharFormatCache m_formats;
-    std::optional<QTextCharFormat> m_lastText; // of the last run written that is no link
+    std::optional<QTextCharFormat> m_lastText; // of the last run written outside a group
     QSet<QString> m_registered;
 };
 

@@ -52,6 +52,8 @@ protected:
     // Replaces the note on disk and opens it again.
     void openNote(const QByteArray &rtf)
     {
+        qint16 K = 15; // edits of the last one saved first, not over the new one
+        form->DoIsave(K);
         QFile note(folder.filePath(QStringLiteral("n.rtf")));
         ASSERT_TRUE(note.open(QIODevice::WriteOnly));
         note.write(rtf);
@@ -219,6 +221,14 @@ TEST_F(Formatting, TableCellsAndTextTypedAfterATableKeepTheSurroundingFontAlsoAf
         box = form->rtfData;
         SCOPED_TRACE("reopened");
         expectSurroundingFont();
+        // A cell left empty takes typing in that font too.
+        table = firstTable();
+        ASSERT_NE(table, nullptr);
+        box->setTextCursor(table->cellAt(0, 0).firstCursorPosition());
+        QTest::keyClicks(box, QStringLiteral("later"));
+        const QFont later = shownFont(QStringLiteral("later"));
+        EXPECT_EQ(later.family().toStdString(), c.font);
+        EXPECT_DOUBLE_EQ(later.pointSizeF(), 14);
     }
 }
 

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace quillet;
 
 TEST(RtfTable, TwoEmptyColumnsOneRowAsWritten)
@@ -61,4 +64,59 @@ TEST(RtfTable, ReshapingEmptiesCellsAndNothingIsWrittenForAZeroDimension)
     EXPECT_THROW(table.Column(0), std::out_of_range);
     table.Column(1).xWidth = INT32_MAX;
     EXPECT_THROW(table.TableText(), std::overflow_error);
+}
+
+TEST(RtfTable, EveryColumnIsAsWideAsAskedFromTheRowsLeftEdgeThroughAWriteAndAReadAndAWriteAgain)
+{
+    struct Case
+    {
+        const char *name;
+        qint32 left;
+        std::vector<qint32> widths;
+        QByteArray edges; // as written
+    };
+    const Case cases[] = {
+        { "table button", -100, { 1600, 1600, 1600 }, "\\trleft-100\\cellx1500\\cellx3100\\cellx4700" },
+        { "fitted csv", -100, { 900, 2500 }, "\\trleft-100\\cellx800\\cellx3300" },
+        { "indented", 360, { 1000, 1000 }, "\\trleft360\\cellx1360\\cellx2360" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clsRTFtable table;
+        table.xLeft = c.left;
+        table.setColumns(qint16(c.widths.size()));
+        table.setRows(2);
+        for (qint16 i = 1; i <= table.Columns(); ++i) {
+            table.Column(i).xWidth = c.widths[size_t(i - 1)];
+            table.Cell(2, i).Contents = QStringLiteral("cell %1").arg(i);
+        }
+        const QByteArray markup = table.TableText();
+        EXPECT_TRUE(markup.contains(c.edges)) << markup.toStdString();
+
+        // In a note whose text is in its default font at 14 points, as the editor saves it.
+        const QByteArray note
+            = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 DejaVu Serif;}}\\f0\\fs28 before" + markup + "after}";
+        const rich::Document read = rich::readRtf(note);
+        const QByteArray written = rich::writeRtf(read);
+        const rich::Document again = rich::readRtf(written);
+        EXPECT_TRUE(again == read);
+        EXPECT_EQ(rich::writeRtf(again), written);
+
+        const auto found = std::find_if(again.paragraphs.begin(), again.paragraphs.end(),
+            [](const rich::Paragraph &p) { return p.isTable(); });
+        ASSERT_NE(found, again.paragraphs.end());
+        EXPECT_EQ(again.defaultFont.toStdString(), "DejaVu Serif");
+        for (const rich::TableRow &row : found->table) {
+            EXPECT_EQ(row.left, c.left);
+            ASSERT_EQ(row.cells.size(), c.widths.size());
+            int previous = row.left;
+            for (size_t i = 0; i < row.cells.size(); ++i) {
+                EXPECT_EQ(row.cells[i].rightEdge - previous, c.widths[i]) << "column " << i + 1;
+                previous = row.cells[i].rightEdge;
+            }
+            const rich::Run &text = found->table[1].cells[0].paragraphs.at(0).runs.at(0);
+            EXPECT_TRUE(text.format.fontName.isEmpty()); // the note's default font
+            EXPECT_EQ(text.format.halfPoints, 28);
+        }
+    }
 }
