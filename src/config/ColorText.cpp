@@ -148,4 +148,21 @@ qint32 titleShade(qint32 color)
     return HsvToRgb(hsv.H, hsv.S, hsv.V);
 }
 
+qint32 readableTextColor(qint32 background)
+{
+    const RgbChannels c = SplitRGB(background);
+    // sRGB channels to linear light, then the relative luminance weights.
+    const auto linear = [](qint16 channel) {
+        const double v = std::clamp<int>(channel, 0, 255) / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    const double luminance = 0.2126 * linear(c.red) + 0.7152 * linear(c.green) + 0.0722 * linear(c.blue);
+    // The contrast with black, (L + 0.05) / 0.05, beats the contrast with white, 1.05 / (L + 0.05),
+    // above this luminance.
+    constexpr double EqualContrast = 0.179;
+    constexpr qint32 Black = 0;
+    constexpr qint32 White = 0xFFFFFF;
+    return luminance > EqualContrast ? Black : White;
+}
+
 } // namespace quillet

@@ -49,4 +49,8 @@ qint32 HsvToRgb(qint32 H, qint32 S, qint32 V);
 // lower when it is above 10, the saturation ten points higher when that stays within 100.
 qint32 titleShade(qint32 color);
 
+// Black or white, whichever reads better on the colour: black on light colours, white on dark
+// ones, judged by the colour's luminance as the eye weighs the channels (green most, blue least).
+qint32 readableTextColor(qint32 background);
+
 } // namespace quillet

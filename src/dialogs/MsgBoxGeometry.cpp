@@ -22,6 +22,17 @@ QPoint keptOnScreen(const QPoint &topLeft, const QSize &box, const QSize &screen
     return result;
 }
 
+Layout layoutFor(int messageHeight)
+{
+    constexpr int OneLine = 255;
+    constexpr int Gap = 120;
+    Layout layout;
+    layout.label = QRect(LabelRect.topLeft(), QSize(LabelRect.width(), std::max(messageHeight, OneLine)));
+    layout.buttonTop = layout.label.bottom() + 1 + Gap;
+    layout.box = QSize(BoxSize.width(), layout.buttonTop + ButtonSize.height() + Gap);
+    return layout;
+}
+
 ButtonRow buttonRow(int buttonCount, int boxWidth, int buttonWidth)
 {
     ButtonRow row;

@@ -9,12 +9,22 @@
 
 namespace quillet::msgbox {
 
-// The box's fixed design, in twips: message label, then a row of up to three buttons.
+// The box's design, in twips: message label, then a row of up to three buttons. The label's height
+// and the row's top follow the message (layoutFor).
 inline constexpr QRect LabelRect { 120, 60, 5295, 735 };
-inline constexpr int ButtonTop = 800;
 inline constexpr QSize ButtonSize { 1095, 350 };
 inline constexpr std::array<int, 3> DesignButtonLefts { 720, 1920, 3240 };
 inline constexpr QSize BoxSize { 5535, 1270 };
+
+// The box fitted to its message: the label as high as the text (at least one line), the buttons
+// a small gap below it, a margin under them.
+struct Layout
+{
+    QRect label;
+    int buttonTop = 0;
+    QSize box;
+};
+Layout layoutFor(int messageHeight);
 
 // Result codes of the three buttons and of Escape.
 inline constexpr qint16 FirstButtonResult = 6;

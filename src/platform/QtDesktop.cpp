@@ -10,6 +10,8 @@
 #include <QFontDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
+#include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QProcess>
 #include <QScreen>
@@ -38,6 +40,11 @@ QString defaultTitle()
     return QGuiApplication::applicationDisplayName();
 }
 
+// A question, not a document window: a title and a close button, nothing to minimise or
+// maximise, and above Quillet's own topmost strip.
+constexpr Qt::WindowFlags QuestionFlags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+    | Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint;
+
 } // namespace
 
 Desktop::Answer QtDesktop::messageBox(const QString &text, Buttons buttons)
@@ -45,7 +52,7 @@ Desktop::Answer QtDesktop::messageBox(const QString &text, Buttons buttons)
     QMessageBox box;
     box.setWindowTitle(defaultTitle());
     box.setText(text);
-    box.setWindowFlag(Qt::WindowStaysOnTopHint);
+    box.setWindowFlags(QuestionFlags);
     switch (buttons) {
     case Buttons::Ok:
         box.setStandardButtons(QMessageBox::Ok);
@@ -78,10 +85,13 @@ std::optional<QString> QtDesktop::inputBox(
 {
     QInputDialog dialog;
     dialog.setWindowTitle(title.isEmpty() ? defaultTitle() : title);
-    dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
+    dialog.setWindowFlags(QuestionFlags);
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
+    // Sized to its contents and no larger: a prompt has nothing to gain from being resized.
+    if (dialog.layout())
+        dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();

@@ -26,9 +26,10 @@ myMsgBox::myMsgBox(MsgBoxState &state, QWidget *parent)
 {
     setObjectName(QStringLiteral("myMsgBox"));
     setWindowTitle(QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName());
-    // Quillet's own window lives in the topmost band; a question must come up above it.
-    setWindowFlag(Qt::WindowStaysOnTopHint);
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    // A question: a title and a close button (closing answers nothing), nothing to minimise or
+    // maximise. Quillet's own window lives in the topmost band; a question must come up above it.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
+        | Qt::WindowStaysOnTopHint);
 
     Label1 = new QLabel(this);
     Label1->setObjectName(QStringLiteral("Label1"));
@@ -93,18 +94,21 @@ qint16 ShowMyMsgBox(MsgBoxState &state, QWidget *mainWindow, platform::Desktop &
     const qreal ratio = mainWindow ? mainWindow->devicePixelRatioF() : qGuiApp->devicePixelRatio();
     const dialogs::TwipsScale scale(desktop, ratio);
 
-    box.setFixedSize(scale.toWidget(QRect(QPoint(), msgbox::BoxSize)).size());
-    box.Label1->setGeometry(scale.toWidget(msgbox::LabelRect));
+    // The buttons sit right under the message, however many lines it takes.
+    box.Label1->setText(message);
+    const int textHeight = box.Label1->heightForWidth(scale.toWidgetX(msgbox::LabelRect.width()));
+    const msgbox::Layout layout = msgbox::layoutFor(scale.toTwips(QRect(0, 0, 0, textHeight)).height());
+    box.setFixedSize(scale.toWidget(QRect(QPoint(), layout.box)).size());
+    box.Label1->setGeometry(scale.toWidget(layout.label));
     const msgbox::ButtonRow row
-        = msgbox::buttonRow(buttonCount, msgbox::BoxSize.width(), msgbox::ButtonSize.width());
+        = msgbox::buttonRow(buttonCount, layout.box.width(), msgbox::ButtonSize.width());
     const std::array<QString, 3> captions { caption0, caption1, caption2 };
     for (int i = 0; i < 3; ++i) {
         box.Command1[i]->setGeometry(
-            scale.toWidget(QRect(QPoint(row.left[i], msgbox::ButtonTop), msgbox::ButtonSize)));
+            scale.toWidget(QRect(QPoint(row.left[i], layout.buttonTop), msgbox::ButtonSize)));
         box.Command1[i]->setText(captions[i]);
         box.Command1[i]->setHidden(!row.visible[i]);
     }
-    box.Label1->setText(message);
     state.MsgBoxKey1 = qint16(key1);
     state.MsgBoxKey2 = qint16(key2);
     state.MsgBoxKey3 = qint16(key3);
@@ -114,7 +118,7 @@ qint16 ShowMyMsgBox(MsgBoxState &state, QWidget *mainWindow, platform::Desktop &
     const QSize screenTwips(qRound(screen.width() * desktop.twipsPerPixelX()),
         qRound(screen.height() * desktop.twipsPerPixelY()));
     const QPoint topLeft
-        = msgbox::keptOnScreen(msgbox::centredOver(mainTwips, msgbox::BoxSize), msgbox::BoxSize, screenTwips);
+        = msgbox::keptOnScreen(msgbox::centredOver(mainTwips, layout.box), layout.box, screenTwips);
     box.move(scale.toWidgetX(topLeft.x()), scale.toWidgetY(topLeft.y()));
 
     box.exec();

@@ -93,7 +93,9 @@ void Form1::rtfData_KeyDown(int &keyCode, int shift)
         break;
     case Alt:
         // These combinations carry their letter as text here; it must not be typed as well.
-        if (key == 'F') {
+        if (key >= '0' && key <= '9') {
+            keyCode = 0; // the window opens a tab on the release
+        } else if (key == 'F') {
             keyCode = 0;
             ShowCommandMenu();
         } else if (key == 'L') {

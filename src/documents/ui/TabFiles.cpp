@@ -117,9 +117,13 @@ void Form1::applyTabColours(qint16 index)
     if (!background)
         return;
     rtfData->setBackColor(*background);
-    const RgbChannels title = SplitRGB(titleShade(*background));
+    const qint32 shade = titleShade(*background);
+    const RgbChannels title = SplitRGB(shade);
+    // The title is read on the shade, whatever colour the note's own text has: black or white.
+    const RgbChannels text = SplitRGB(readableTextColor(shade));
     QPalette palette = Label4->palette();
     palette.setColor(QPalette::Window, QColor(title.red, title.green, title.blue));
+    palette.setColor(QPalette::WindowText, QColor(text.red, text.green, text.blue));
     Label4->setPalette(palette);
 }
 

@@ -54,6 +54,9 @@ Form1::Form1(AppState &state, platform::Platform platform, const QString &progra
 {
     // The main window's caption since the first release; it has no title bar, so only tools see it.
     setWindowTitle(QStringLiteral("Scriva"));
+    // A 2 px line says nothing by itself: its tool tip names the note. Qt shows tool tips only
+    // over the active window unless told otherwise, and the strip is rarely active.
+    setAttribute(Qt::WA_AlwaysShowToolTips);
     createSession();
     createControls();
     connect(&m_gate, &EventGate::raiseRequested, this, &Form1::raiseOpenQuestion);
@@ -539,6 +542,9 @@ void Form1::Form_Activate()
 
 void Form1::changeEvent(QEvent *event)
 {
+    // Keys pressed while another window had the keyboard are not ours to finish.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        m_shiftAtPress.clear();
     if (event->type() == QEvent::ActivationChange && isActiveWindow())
         Form_Activate();
     QWidget::changeEvent(event);

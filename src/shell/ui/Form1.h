@@ -13,6 +13,7 @@
 #include "shell/Geometry.h"
 #include "shell/ui/GatedDesktop.h"
 
+#include <QHash>
 #include <QWidget>
 
 #include <array>
@@ -301,6 +302,9 @@ private:
     std::unique_ptr<clsRTFtable> m_table; // the last table inserted
     QString m_programFolder;
     QString m_jumpBackPosition; // Frame1's jump-back caret position, empty until the first jump
+    // The modifier state each key held down was pressed with, by virtual-key code: a command key
+    // counts with the modifiers it went down with, whichever is let go first.
+    QHash<int, int> m_shiftAtPress;
     bool m_reloadPending = false; // the save question was asked: the next LoadData rereads the file
 };
 

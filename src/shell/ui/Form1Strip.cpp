@@ -42,12 +42,23 @@ QStringList droppedFiles(const QMimeData *data)
 bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     const QEvent::Type type = event->type();
+    if (type == QEvent::KeyPress) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (!key->isAutoRepeat())
+            m_shiftAtPress.insert(
+                virtualKeyFromQtKey(key->key(), key->modifiers()), shiftState(key->modifiers()));
+        return false;
+    }
     if (type == QEvent::KeyRelease) {
         auto *key = static_cast<QKeyEvent *>(event);
         if (key->isAutoRepeat())
             return false;
         const int code = virtualKeyFromQtKey(key->key(), key->modifiers());
-        const int shift = shiftState(key->modifiers());
+        // Fingers often leave Ctrl or Alt a moment before the digit (and a key sender always
+        // does), so the release alone would read as a plain digit: the state that counts is the
+        // one the key was pressed with.
+        const int shift
+            = m_shiftAtPress.contains(code) ? m_shiftAtPress.take(code) : shiftState(key->modifiers());
         // The window sees every key release before the control that has the focus.
         m_gate.runNow(EventGate::Busy::Ignore, [&] {
             Form_KeyUp(code, shift);

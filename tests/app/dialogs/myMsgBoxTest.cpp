@@ -232,9 +232,11 @@ TEST_F(MsgBoxTest, ShowsTheCallersTextsAboveEverythingCentredOverTheMainWindow)
     EXPECT_EQ((std::array<int, 3> { state.MsgBoxKey1, state.MsgBoxKey2, state.MsgBoxKey3 }),
         (std::array<int, 3> { 113, 114, 0 }));
 
-    // 15 twips a pixel: main window 4500,3000 9000x6000 twips; box 5535x1270 twips.
-    EXPECT_EQ(shown.size, QSize(369, 85));
-    EXPECT_EQ(shown.position, QPoint(416, 358)); // (4500 + 4500 - 2767, 3000 + 3000 - 635) / 15
+    // 15 twips a pixel: main window 4500,3000 9000x6000 twips; box 5535 twips wide, as high as
+    // its message needs.
+    EXPECT_EQ(shown.size.width(), 369);
+    EXPECT_EQ(shown.position.x(), 416); // (4500 + 4500 - 2767) / 15
+    EXPECT_NEAR(shown.position.y() + shown.size.height() / 2.0, 400, 1); // (3000 + 3000) / 15
 }
 
 TEST_F(MsgBoxTest, StaysOnTheScreenWhenTheMainWindowIsAtItsEdge)

@@ -3,6 +3,7 @@
 #include "NotesFixture.h"
 #include "SessionSpy.h"
 
+#include "config/ColorText.h"
 #include "documents/ui/RichTextBox.h"
 #include "shell/ui/Form1.h"
 #include "shell/ui/Startup.h"
@@ -21,6 +22,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 using namespace quillet;
 
@@ -427,3 +430,85 @@ TEST_F(StripTest, CtrlOnATabWithoutAPathOpensNothing)
     form->Label3_MouseDown(2, Left, Ctrl, 0, 0);
     EXPECT_TRUE(fake.effects.filter(QStringLiteral("shellOpen")).isEmpty());
 }
+
+TEST_F(StripTest, CtrlOrAltDigitSwitchesNotesWithoutTypingTheDigit)
+{
+    struct Case
+    {
+        const char *name;
+        Qt::KeyboardModifier modifier;
+        bool modifierLetGoFirst; // as a key sender does, and a quick hand
+    };
+    const Case cases[] = {
+        { "Ctrl+2, digit let go first", Qt::ControlModifier, false },
+        { "Ctrl+2, Ctrl let go first", Qt::ControlModifier, true },
+        { "Alt+2, digit let go first", Qt::AltModifier, false },
+        { "Alt+2, Alt let go first", Qt::AltModifier, true },
+    };
+    for (const Case &c : cases) {
+        form->Label3_MouseDown(0, Right, 0, 0, 0);
+        ASSERT_EQ(state.CurrentTab, 0) << c.name;
+        form->rtfData->setFocus();
+        QTest::keyPress(form->rtfData, Qt::Key_2, c.modifier);
+        QTest::keyRelease(form->rtfData, Qt::Key_2, c.modifierLetGoFirst ? Qt::NoModifier : c.modifier);
+        EXPECT_EQ(state.CurrentTab, 2) << c.name; // the second visible note
+        EXPECT_TRUE(state.EditorShown) << c.name;
+        EXPECT_EQ(editorText(), QStringLiteral("third note")) << c.name;
+        // The switch saves the note it leaves: the digit must be in neither it nor its file.
+        EXPECT_EQ(readFile("one.txt"), QByteArray("first note\r\nsecond line")) << c.name;
+        EXPECT_FALSE(state.TextChanged) << c.name;
+    }
+}
+
+TEST_F(StripTest, PlainDigitLetGoAfterCtrlWasPressedLaterIsNoCommand)
+{
+    // The digit went down alone (and was typed); Ctrl came after it: not Ctrl+digit.
+    form->Label3_MouseDown(0, Right, 0, 0, 0);
+    QTest::keyPress(form->rtfData, Qt::Key_2);
+    QTest::keyRelease(form->rtfData, Qt::Key_2, Qt::ControlModifier);
+    EXPECT_EQ(state.CurrentTab, 0);
+    EXPECT_EQ(editorText(), QStringLiteral("2first note\r\nsecond line"));
+}
+
+namespace {
+
+struct TitleCase
+{
+    const char *name;
+    const char *backColor;
+    QColor expectedText;
+};
+
+void PrintTo(const TitleCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class TitleColourTest : public StripTest, public ::testing::WithParamInterface<TitleCase>
+{ };
+
+} // namespace
+
+TEST_P(TitleColourTest, TitleTextIsBlackOrWhiteByTheShade)
+{
+    const TitleCase &c = GetParam();
+    state.TabEntry[2].BackColor = QString::fromLatin1(c.backColor);
+    state.TabEntry[2].TextColor = QStringLiteral("0-0-0");
+    form->Label3_MouseDown(2, Right, 0, 0, 0);
+    ASSERT_EQ(state.CurrentTab, 2);
+    const QPalette palette = form->Label4->palette();
+    EXPECT_EQ(palette.color(QPalette::WindowText), c.expectedText);
+    // The bar keeps the tab's deeper shade, and the tab keeps its stored colours.
+    const RgbChannels shade = SplitRGB(titleShade(*colorValue(QString::fromLatin1(c.backColor))));
+    EXPECT_EQ(palette.color(QPalette::Window), QColor(shade.red, shade.green, shade.blue));
+    EXPECT_EQ(state.TabEntry[2].BackColor, QString::fromLatin1(c.backColor));
+    EXPECT_EQ(state.TabEntry[2].TextColor, QStringLiteral("0-0-0"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Strip, TitleColourTest,
+    ::testing::Values(TitleCase { "DarkBlue", "0-0-128", Qt::white },
+        TitleCase { "Black", "0-0-0", Qt::white }, TitleCase { "Red", "255-0-0", Qt::white },
+        TitleCase { "MidGrey", "128-128-128", Qt::white }, TitleCase { "White", "255-255-255", Qt::black },
+        TitleCase { "Yellow", "255-255-0", Qt::black }, TitleCase { "LightGreen", "144-238-144", Qt::black },
+        TitleCase { "SkyBlue", "135-206-235", Qt::black }),
+    [](const ::testing::TestParamInfo<TitleCase> &info) { return std::string(info.param.name); });
