@@ -89,9 +89,11 @@ std::optional<QString> QtDesktop::inputBox(
     dialog.setLabelText(prompt);
     dialog.setTextValue(defaultText);
     dialog.setTextEchoMode(password ? QLineEdit::Password : QLineEdit::Normal);
-    // Sized to its contents and no larger: a prompt has nothing to gain from being resized.
-    if (dialog.layout())
-        dialog.layout()->setSizeConstraint(QLayout::SetFixedSize);
+    // Sized to its contents: a prompt has nothing to gain from being resized or maximised. The
+    // dialog builds its layout (which lets it grow sideways) when first asked for its size.
+    dialog.sizeHint();
+    if (QLayout *layout = dialog.layout())
+        layout->setSizeConstraint(QLayout::SetFixedSize);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.textValue();
