@@ -420,15 +420,22 @@ public:
 
 private:
     // An empty paragraph, or a block the model does not have (next to a table), shows and takes
-    // typing in the look of the text written last, the look RTF gives it (character formatting
-    // runs on across paragraph ends, and our writer writes none for an empty one); with no text
-    // yet, the note's default font. Not the editor's own font: the note would show that and save
-    // another, and an empty table cell would come back smaller than the text around it.
+    // typing in the font and size of the text written last: the model keeps no format for an empty
+    // paragraph, and RTF's character formatting runs on across paragraph ends. Bold, colours and
+    // the like start afresh, as most writers reset them. With no text yet, the note's default
+    // font. Not the editor's own font: the note would show that and save another, and an empty
+    // table cell would come back smaller than the text around it.
     QTextCharFormat carriedFormat()
     {
-        if (m_lastText)
-            return *m_lastText;
-        return m_formats.get(rich::CharFormat(), QString());
+        QTextCharFormat format = m_formats.get(rich::CharFormat(), QString());
+        if (m_lastText) {
+            if (m_lastText->hasProperty(QTextFormat::FontFamilies))
+                format.setProperty(
+                    QTextFormat::FontFamilies, m_lastText->property(QTextFormat::FontFamilies));
+            if (m_lastText->hasProperty(QTextFormat::FontPointSize))
+                format.setFontPointSize(m_lastText->fontPointSize());
+        }
+        return format;
     }
 
     void writeParagraph(
@@ -454,7 +461,7 @@ private:
             const QTextCharFormat charFormat = m_formats.get(run.format, run.link);
             // Links and raised or lowered text are written in groups of their own, whose
             // formatting ends with them.
-            if (run.link.isEmpty() && run.format.vertical == rich::VerticalAlign::Normal)
+            if (run.link.isEmpty() && run.format.vertical == rich::VerticalAlign::Normal && !run.image)
                 m_lastText = charFormat;
             if (run.image) {
                 cursor.insertText(

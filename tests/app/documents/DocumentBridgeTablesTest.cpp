@@ -121,6 +121,33 @@ TEST(BridgeTables, ColumnsAreAsWideAsTheirCellsWhereverTheRowStarts)
     }
 }
 
+TEST(BridgeTables, EmptyParagraphsCellsAndTheBlockAfterATableTakeTheFontBeforeThemNotItsEmphasis)
+{
+    rich::CharFormat title;
+    title.fontName = QStringLiteral("Nimbus Sans");
+    title.halfPoints = 32;
+    title.bold = true;
+    title.color = 0xC00000;
+    const rich::Document model = doc({ para({ run(QStringLiteral("Title"), title) }), para({}),
+                                         table({ row({ cell(1000, { para({}) }) }) }) },
+        QStringLiteral("DejaVu Serif"));
+    QTextDocument document;
+    quillet::fillDocument(document, model);
+    const QTextTable &shown = *tablesOf(document).front();
+    const QTextBlock blocks[] = { document.firstBlock().next(),
+        shown.cellAt(0, 0).firstCursorPosition().block(), document.lastBlock() };
+    for (const QTextBlock &block : blocks) {
+        ASSERT_EQ(block.length(), 1); // empty
+        // What typing there starts with, as a cursor in the block sees it.
+        const QTextCharFormat typing = QTextCursor(block).charFormat();
+        EXPECT_EQ(typing.fontFamilies().toStringList(), QStringList { QStringLiteral("Nimbus Sans") });
+        EXPECT_DOUBLE_EQ(typing.fontPointSize(), 16);
+        EXPECT_FALSE(typing.fontWeight() >= QFont::DemiBold);
+        EXPECT_FALSE(typing.hasProperty(QTextFormat::ForegroundBrush));
+    }
+    EXPECT_TRUE(quillet::readDocument(document) == model);
+}
+
 TEST(BridgeTables, EditedCellsAndRowsReadBack)
 {
     QTextDocument document;
