@@ -79,9 +79,21 @@ void Form1::ShiftBookmarks()
     if (length == SyncedTextLength)
         return;
     TabEntry &tab = m_state.TabEntry[current];
-    if (const auto shifted = shiftedBookmarks(tab.Bookmarks, rtfData->SelStart(), length - SyncedTextLength))
+    if (const auto shifted
+        = shiftedBookmarks(tab.Bookmarks, rtfData->SelStart(), length - SyncedTextLength)) {
+        keepFileBookmarks();
         tab.Bookmarks = *shifted;
+    }
     SyncedTextLength = length;
+}
+
+void Form1::keepFileBookmarks()
+{
+    const qint16 current = m_state.CurrentTab;
+    if (!m_state.TextChanged || current < 0 || current >= MaxTabs)
+        return;
+    if (!m_fileBookmarks || m_fileBookmarks->tab != current)
+        m_fileBookmarks = FileBookmarks { current, m_state.TabEntry[current].Bookmarks };
 }
 
 void Form1::GoToNextBookmark()
@@ -95,6 +107,8 @@ void Form1::GoToNextBookmark()
     const auto cleaned = bookmarksWithin(tab.Bookmarks, rtfData->TextLength());
     if (!cleaned)
         return;
+    if (*cleaned != tab.Bookmarks)
+        keepFileBookmarks();
     tab.Bookmarks = *cleaned;
     const BookmarkJump jump = nextBookmark(tab.Bookmarks, caret).value_or(BookmarkJump {});
     rtfData->setSelStart(jump.position);
@@ -111,6 +125,7 @@ void Form1::ToggleBookmark()
     const auto toggled = toggledBookmark(tab.Bookmarks, rtfData->SelStart());
     if (!toggled)
         return;
+    keepFileBookmarks();
     tab.Bookmarks = toggled->list;
     Label4->setText(
         toggled->added ? QStringLiteral(" Bookmark added.") : QStringLiteral(" Bookmark deleted."));

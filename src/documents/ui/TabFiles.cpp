@@ -94,6 +94,7 @@ void Form1::reloadEditor(qint16 index, const QString &path)
     Label4->setText(QString::number(visibleOrdinal) + u' ' + Label3[index]->text());
 
     rtfData->setText(QString());
+    m_fileBookmarks.reset();
     QString error;
     if (!rtfData->LoadFile(path, fileTypeCode(m_state.TabEntry[index]), &error))
         showMessage(QStringLiteral("Could not load ") + error);
@@ -133,6 +134,7 @@ void Form1::DoIsave(qint16 &K)
     // Events run while the question is prepared and open; when one of them has saved these edits
     // or put another tab in the editor, there is nothing left to do here.
     auto handledMeanwhile = [&] { return !m_state.TextChanged || m_state.CurrentTab != current; };
+    bool discarded = false;
 
     if (m_state.TextChanged && current >= 0 && current < MaxTabs && rtfData) {
         const TabEntry &tab = m_state.TabEntry[current];
@@ -169,10 +171,22 @@ void Form1::DoIsave(qint16 &K)
             }
         }
         m_state.TextChanged = false;
+        discarded = K == 7;
     }
-    if (current >= 0 && current < MaxTabs && rtfData)
-        m_state.TabEntry[current].CaretPos = rtfData->SelStart();
-    ShiftBookmarks();
+    const bool inEditor = current >= 0 && current < MaxTabs && rtfData;
+    if (discarded && inEditor) {
+        // The file is as it was, so are its caret and bookmarks: nothing may follow text it never
+        // got. The editor may go on showing that text until the next load; from here on the
+        // bookmarks are measured against it, so its length counts as synced.
+        if (m_fileBookmarks && m_fileBookmarks->tab == current)
+            m_state.TabEntry[current].Bookmarks = m_fileBookmarks->list;
+        SyncedTextLength = rtfData->TextLength();
+    } else {
+        if (inEditor)
+            m_state.TabEntry[current].CaretPos = rtfData->SelStart();
+        ShiftBookmarks();
+    }
+    m_fileBookmarks.reset();
     SaveConfig();
 }
 

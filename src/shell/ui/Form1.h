@@ -19,6 +19,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QFrame;
 class QLabel;
@@ -306,6 +307,17 @@ private:
     // counts with the modifiers it went down with, whichever is let go first.
     QHash<int, int> m_shiftAtPress;
     bool m_reloadPending = false; // the save question was asked: the next LoadData rereads the file
+    // The current tab's bookmarks as they fit its file on disk, kept from the first change made to
+    // them for unsaved edits until those edits are saved or thrown away. Throwing the edits away
+    // puts these back: shifted for text the file never got, they would point past it.
+    struct FileBookmarks
+    {
+        qint16 tab = -1;
+        QString list;
+    };
+    std::optional<FileBookmarks> m_fileBookmarks;
+    // Called before the current tab's bookmarks change while it has unsaved edits.
+    void keepFileBookmarks();
 };
 
 } // namespace quillet

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -259,6 +260,7 @@ TEST_P(TabFilesSave, SavesAskingOnlyWhenTheTabWantsIt)
     const QByteArray before = readFile(c.file);
     form->LoadData(c.tab);
     ASSERT_EQ(state.CurrentTab, c.tab);
+    const qint32 caretOfTheFile = state.TabEntry[c.tab].CaretPos;
     state.TabEntry[c.tab].Bookmarks = QStringLiteral("0-8");
     if (c.edit)
         typeAtStart(QStringLiteral("new "));
@@ -279,13 +281,15 @@ TEST_P(TabFilesSave, SavesAskingOnlyWhenTheTabWantsIt)
         EXPECT_GE(click, 0);
         EXPECT_LT(click, fake.effects.indexOf(question));
         // The question forces the next load to reread the file without touching the length the
-        // bookmarks are shifted against: the one behind the edit moves by the four characters.
-        EXPECT_EQ(state.TabEntry[c.tab].Bookmarks, QStringLiteral("0-12"));
+        // bookmarks are shifted against. Saved, the one behind the edit moves by the four
+        // characters; thrown away, it stays on the file's text.
+        EXPECT_EQ(state.TabEntry[c.tab].Bookmarks, c.saved ? QStringLiteral("0-12") : QStringLiteral("0-8"));
         EXPECT_EQ(form->SyncedTextLength, form->rtfData->TextLength());
     }
     EXPECT_EQ(readFile(c.file), c.saved ? "new " + before : before);
     EXPECT_FALSE(state.TextChanged);
-    const qint32 caret = form->rtfData->SelStart();
+    const bool discarded = c.answer == platform::Desktop::Answer::No;
+    const qint32 caret = discarded ? caretOfTheFile : form->rtfData->SelStart();
     EXPECT_EQ(state.TabEntry[c.tab].CaretPos, caret);
     EXPECT_EQ(storedCaret(form->Label3[c.tab]->text().toUtf8()), QByteArray::number(caret));
 
@@ -303,6 +307,44 @@ INSTANTIATE_TEST_SUITE_P(Answers, TabFilesSave,
         SaveCase { "k15_never_asks", Diary, "diary.txt", true, std::nullopt, 15, 15, true },
         SaveCase { "nothing_changed_keeps_k", Diary, "diary.txt", false, std::nullopt, 3, 3, false }),
     [](const auto &info) { return info.param.name; });
+
+TEST_F(TabFiles, EditsThrownAwayLeaveTheBookmarksAndCaretOfTheFile)
+{
+    writeFile("diary.txt", "dear diary, today was long\r\n");
+    form->LoadData(Diary);
+    ASSERT_EQ(form->rtfData->SelStart(), 5);
+    // A bookmark on "today", set with Ctrl+F2 before anything was typed.
+    form->rtfData->setSelStart(12);
+    QTest::keyClick(form->rtfData, Qt::Key_F2, Qt::ControlModifier);
+    ASSERT_EQ(state.TabEntry[Diary].Bookmarks, QStringLiteral("0-12"));
+
+    // Typing at the top, then moving on: the bookmark follows the typed text, and a second one is
+    // set in it.
+    typeAtStart(QStringLiteral("0123456789"));
+    QTest::keyClick(form->rtfData, Qt::Key_Right);
+    ASSERT_EQ(state.TabEntry[Diary].Bookmarks, QStringLiteral("0-22"));
+    form->rtfData->setSelStart(30);
+    QTest::keyClick(form->rtfData, Qt::Key_F2, Qt::ControlModifier);
+    typeAtStart(QStringLiteral("more words"));
+
+    fake.desktop.messageBoxAnswers = { platform::Desktop::Answer::No };
+    form->EditorHide();
+    ASSERT_EQ(fake.effects.count(QStringLiteral("messageBox: Save changes in Diary?")), 1);
+
+    EXPECT_EQ(state.TabEntry[Diary].Bookmarks, QStringLiteral("0-12"));
+    EXPECT_EQ(state.TabEntry[Diary].CaretPos, 5);
+    const QByteArray cfg = readFile("Quillet.cfg");
+    EXPECT_TRUE(cfg.contains("Tab:Diary\t1\tdiary.txt\t1\ttxt\t200-100-50\t0-0-128\t5\t0-12\r\n"))
+        << cfg.constData();
+
+    // Back in the file as it is: F2 still finds "today".
+    form->LoadData(Diary);
+    EXPECT_EQ(form->rtfData->SelStart(), 5);
+    QTest::keyClick(form->rtfData, Qt::Key_F2);
+    EXPECT_EQ(form->Label4->text(), QStringLiteral(" Bookmark:1"));
+    EXPECT_EQ(form->rtfData->SelText(), QStringLiteral("t"));
+    EXPECT_EQ(form->rtfData->SelStart(), 12);
+}
 
 TEST_F(TabFiles, FailedSaveKeepsTheTextAndNamesTheFile)
 {
