@@ -4,6 +4,15 @@
 
 namespace quillet {
 
+namespace {
+
+bool isAsciiLetter(QChar c)
+{
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+
+} // namespace
+
 TextRange addressAtCaret(const QString &text, qint32 caret)
 {
     const auto size = qint32(text.size());
@@ -24,12 +33,19 @@ TextRange addressAtCaret(const QString &text, qint32 caret)
         end = lineBreak;
     auto length = qint32(end);
 
-    // Take in what stands before the colon; never before the text's start.
+    // Take in what stands before the colon: the scheme of an address ("https://"), however long,
+    // or a drive letter ("C:\\"); never before the text's start.
     qint32 back = 0;
-    if (window.startsWith(QLatin1String("//")))
-        back = 5;
-    else if (window.startsWith(u'\\'))
+    if (colon >= 0 && window.startsWith(QLatin1String("//"))) {
+        qint32 letters = 0;
+        const qint32 colonAt = start - 1;
+        while (colonAt - letters - 1 >= 0 && isAsciiLetter(text.at(colonAt - letters - 1)))
+            ++letters;
+        // Without a scheme there is nothing before the colon to take in.
+        back = letters > 0 ? letters + 1 : 0;
+    } else if (window.startsWith(u'\\')) {
         back = 2;
+    }
     back = std::min(back, start);
     return { start - back, length + back };
 }

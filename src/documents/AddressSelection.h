@@ -14,7 +14,8 @@ struct TextRange
 
 // Looks back up to 100 characters for the last ":" (the one after a scheme or a drive letter)
 // and runs forward to the first space or line break within 200 characters. A "//" right after
-// that colon takes in a four-letter scheme ("http:"), a "\" a drive letter ("C:"). Without a colon
+// that colon takes in the letters of the scheme before it ("http:", "https:", "ftp:"), a "\" a
+// drive letter ("C:"). Without a colon
 // the range starts 100 characters back (or at the text's start). `text` uses CR LF line breaks,
 // as the editor's positions do.
 TextRange addressAtCaret(const QString &text, qint32 caret);

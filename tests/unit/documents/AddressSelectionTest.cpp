@@ -25,10 +25,19 @@ TEST(AddressSelection, SelectsAddressesAndPaths)
     };
     const Case cases[] = {
         { "see http://example.org/a?b=1 for more", "exam", "http://example.org/a?b=1" },
+        // The scheme is every letter before "://", however many.
+        { "see https://example.org/a for more", "exam", "https://example.org/a" },
+        { "get ftp://files.example.org/x.zip now", "files", "ftp://files.example.org/x.zip" },
+        { "open file:///home/me/a.txt\r\n", "home", "file:///home/me/a.txt" },
+        { "https://example.org at the start", "exam", "https://example.org" },
+        // A colon with no letters before "//" has no scheme to take in.
+        { "odd 1://example.org here", "exam", "//example.org" },
         { "line one\r\nopen C:\\notes\\a.txt\r\nnext", "notes", "C:\\notes\\a.txt" },
         { "at the end C:\\notes\\a.txt", "a.t", "C:\\notes\\a.txt" },
         // A space right after the last colon ends the address before it begins.
         { "mail: someone@example.org today", "someone", "" },
+        // Without "//" a scheme is not taken in: what follows the colon is selected.
+        { "write mailto:someone@example.org today", "someone", "someone@example.org" },
         // No colon within reach: from the text's start up to the next space.
         { "plain words here", "wor", "plain" },
     };
