@@ -86,7 +86,9 @@ ConfigLoadReport ConfigStore::load(AppState &state, const QString &editorText)
             return report;
         }
         const DecodedText decoded = decodeText(read.data);
-        m_encoding = decoded.encoding;
+        // The file is in the ANSI code page unless its bytes say otherwise.
+        m_encoding
+            = decoded.encoding == TextEncoding::Undetermined ? TextEncoding::Windows1252 : decoded.encoding;
         text = toCrLf(decoded.text);
     }
 

@@ -107,10 +107,10 @@ DecodedText decodeText(QByteArrayView bytes)
         return { QString::fromUtf8(bytes.sliced(3)), TextEncoding::Utf8Bom };
     bool allAscii = false;
     if (isValidUtf8(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &allAscii)) {
-        // Pure ASCII reads the same either way; calling it the ANSI page keeps such files in the
-        // program's own encoding when they are written back.
+        // Pure ASCII reads the same either way: nothing in the file says which one it is in, so
+        // its first accented letter is written as a new file's would be.
         if (allAscii)
-            return { QString::fromLatin1(bytes), TextEncoding::Windows1252 };
+            return { QString::fromLatin1(bytes), TextEncoding::Undetermined };
         return { QString::fromUtf8(bytes), TextEncoding::Utf8 };
     }
     return { decodeWindows1252(bytes), TextEncoding::Windows1252 };
@@ -118,6 +118,8 @@ DecodedText decodeText(QByteArrayView bytes)
 
 QByteArray encodeText(const QString &text, TextEncoding encoding, TextEncoding *used)
 {
+    if (encoding == TextEncoding::Undetermined)
+        encoding = newFileEncoding();
     if (encoding == TextEncoding::Windows1252) {
         if (std::optional<QByteArray> bytes = encodeWindows1252(text)) {
             if (used)

@@ -8,22 +8,37 @@
 namespace quillet {
 
 enum class TextEncoding {
-    Windows1252, // "the system's ANSI code page"; the encoding of new files
+    Undetermined, // empty or pure ASCII: no encoding yet; written as new files are
+    Windows1252, // "the system's ANSI code page"
     Utf8, // valid UTF-8 without a byte order mark
     Utf8Bom, // UTF-8 with a byte order mark
 };
 
+// The encoding a note gets while it has none: the ANSI code page on Windows, where the programs
+// around it read that, and UTF-8 everywhere else, where they read UTF-8 and take the ANSI page's
+// accented letters for garbage.
+constexpr TextEncoding newFileEncoding()
+{
+#ifdef Q_OS_WIN
+    return TextEncoding::Windows1252;
+#else
+    return TextEncoding::Utf8;
+#endif
+}
+
 struct DecodedText
 {
     QString text;
-    TextEncoding encoding = TextEncoding::Windows1252;
+    TextEncoding encoding = TextEncoding::Undetermined;
 };
 
-// UTF-8 when the bytes carry a BOM or are valid UTF-8, otherwise Windows-1252.
+// UTF-8 when the bytes carry a BOM or are valid UTF-8 with a character beyond ASCII, Windows-1252
+// when they are not valid UTF-8, and Undetermined when they are empty or pure ASCII.
 DecodedText decodeText(QByteArrayView bytes);
 
-// Encodes in `encoding`; when the text holds a character that encoding cannot represent, falls
-// back to UTF-8 with a BOM. `used`, when given, receives the encoding actually written.
+// Encodes in `encoding` (Undetermined: in newFileEncoding()); when the text holds a character
+// that encoding cannot represent, falls back to UTF-8 with a BOM. `used`, when given, receives
+// the encoding actually written.
 QByteArray encodeText(const QString &text, TextEncoding encoding, TextEncoding *used = nullptr);
 
 // Any of CR LF, LF or lone CR becomes CR LF.

@@ -802,7 +802,8 @@ bool RichTextBox::LoadFile(const QString &path, int type, QString *error)
         m_encoding = decoded.encoding;
         loadPlainText(decoded.text);
     } else {
-        m_encoding = TextEncoding::Windows1252;
+        // Saved as plain text (a conversion), it becomes a new text file.
+        m_encoding = TextEncoding::Undetermined;
         startFill(rich::readRtf(read.data));
     }
     return true;

@@ -113,8 +113,8 @@ public:
     // Whether the end of the last RTF loaded is still going in.
     bool isFilling() const { return m_fill != nullptr; }
 
-    // The encoding a plain-text save uses: the one the last text file was read in, else
-    // Windows-1252.
+    // The encoding a plain-text save uses: the one the last text file was read in, else none yet
+    // (that of new files).
     TextEncoding textEncoding() const { return m_encoding; }
 
     // Conversions between the two coordinate systems, public for the program's search and
@@ -213,7 +213,7 @@ private:
 
     bool m_loading = false;
     qint32 m_rightMargin = 0;
-    TextEncoding m_encoding = TextEncoding::Windows1252;
+    TextEncoding m_encoding = TextEncoding::Undetermined;
 };
 
 } // namespace quillet

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 
 #ifdef Q_OS_UNIX
@@ -84,7 +85,9 @@ INSTANTIATE_TEST_SUITE_P(Encodings, TextFiles,
             QStringLiteral("caf\u00e9\r\n\u2603"), TextEncoding::Utf8 },
         TextFileCase { "Utf8Bom", QByteArray("\xef\xbb\xbfplain\r\n"), QStringLiteral("plain\r\n"),
             TextEncoding::Utf8Bom },
-        TextFileCase { "Empty", QByteArray(), QString(), TextEncoding::Windows1252 }),
+        TextFileCase {
+            "Ascii", QByteArray("plain\r\n"), QStringLiteral("plain\r\n"), TextEncoding::Undetermined },
+        TextFileCase { "Empty", QByteArray(), QString(), TextEncoding::Undetermined }),
     [](const ::testing::TestParamInfo<TextFileCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Files, LoadingUsesLineEndingsOfAnyKindAsParagraphs)
@@ -116,13 +119,52 @@ TEST_F(Files, ACharacterOutsideTheFileEncodingSavesAsUtf8WithBom)
     EXPECT_EQ(again.Text(), QStringLiteral("caf\u00e9 \u2603 \U0001F600"));
 }
 
-TEST_F(Files, NewContentSavesAsWindows1252)
+// Accented letters typed into a note: a note with no encoding yet gets that of new files, a
+// file in an encoding keeps it.
+struct TypedAccentsCase
 {
-    box.setText(QStringLiteral("na\u00efve\r\n"));
-    const QString target = path(QStringLiteral("new.txt"));
-    ASSERT_TRUE(box.SaveFile(target, 1));
-    EXPECT_EQ(read(target), QByteArray("na\xefve\r\n"));
+    const char *name;
+    std::optional<QByteArray> file; // none: a note never loaded from a file
+    QByteArray saved; // with "na\u00efve" typed at the end
+};
+
+void PrintTo(const TypedAccentsCase &c, std::ostream *os)
+{
+    *os << c.name;
 }
+
+class TypedAccents : public Files, public ::testing::WithParamInterface<TypedAccentsCase>
+{ };
+
+TEST_P(TypedAccents, SaveInTheFilesEncodingOrThatOfNewFiles)
+{
+    const TypedAccentsCase &c = GetParam();
+    const QString note = path(QStringLiteral("note.txt"));
+    if (c.file) {
+        ASSERT_TRUE(box.LoadFile(write(QStringLiteral("note.txt"), *c.file), 1));
+    }
+    box.setSelStart(box.TextLength());
+    box.setSelText(QStringLiteral("na\u00efve"));
+    ASSERT_TRUE(box.SaveFile(note, 1));
+    EXPECT_EQ(read(note).toHex(' '), c.saved.toHex(' '));
+}
+
+// "New file:..." is what a note made in the tab entry dialog starts with.
+#ifdef Q_OS_WIN
+const QByteArray Naive("na\xefve");
+#else
+const QByteArray Naive("na\xc3\xafve");
+#endif
+INSTANTIATE_TEST_SUITE_P(Files, TypedAccents,
+    ::testing::Values(TypedAccentsCase { "NewNote", std::nullopt, Naive },
+        TypedAccentsCase { "EmptyFile", QByteArray(), Naive },
+        TypedAccentsCase {
+            "FreshNote", QByteArray("New file:note.txt\r\n"), "New file:note.txt\r\n" + Naive },
+        TypedAccentsCase { "Windows1252File", QByteArray("caf\xe9 "), QByteArray("caf\xe9 na\xefve") },
+        TypedAccentsCase { "Utf8File", QByteArray("caf\xc3\xa9 "), QByteArray("caf\xc3\xa9 na\xc3\xafve") },
+        TypedAccentsCase {
+            "Utf8BomFile", QByteArray("\xef\xbb\xbf "), QByteArray("\xef\xbb\xbf na\xc3\xafve") }),
+    [](const ::testing::TestParamInfo<TypedAccentsCase> &info) { return std::string(info.param.name); });
 
 TEST_F(Files, RtfLoadsFormattedAndSavesBack)
 {

@@ -10,6 +10,8 @@ namespace {
 const char *name(TextEncoding e)
 {
     switch (e) {
+    case TextEncoding::Undetermined:
+        return "Undetermined";
     case TextEncoding::Windows1252:
         return "Windows1252";
     case TextEncoding::Utf8:
@@ -45,8 +47,8 @@ TEST_P(DecodeText, detectsAndDecodes)
 }
 
 INSTANTIATE_TEST_SUITE_P(Bytes, DecodeText,
-    testing::Values(DecodeCase { "empty", "", u""_s, TextEncoding::Windows1252 },
-        DecodeCase { "ascii", "hello\r\n", u"hello\r\n"_s, TextEncoding::Windows1252 },
+    testing::Values(DecodeCase { "empty", "", u""_s, TextEncoding::Undetermined },
+        DecodeCase { "ascii", "hello\r\n", u"hello\r\n"_s, TextEncoding::Undetermined },
         DecodeCase { "bom", "\xEF\xBB\xBFhi", u"hi"_s, TextEncoding::Utf8Bom },
         DecodeCase { "bomOnly", "\xEF\xBB\xBF", u""_s, TextEncoding::Utf8Bom },
         DecodeCase { "utf8", "caf\xC3\xA9", u"caf\u00e9"_s, TextEncoding::Utf8 },
@@ -93,6 +95,21 @@ TEST(TextEncoding, encodesInTheAskedEncoding)
         QByteArray("\xEF\xBB\xBF"
                    "caf\xC3\xA9"));
     EXPECT_EQ(used, TextEncoding::Utf8Bom);
+}
+
+TEST(TextEncoding, textWithNoEncodingYetIsWrittenAsNewFilesAre)
+{
+#ifdef Q_OS_WIN
+    EXPECT_EQ(newFileEncoding(), TextEncoding::Windows1252);
+    const QByteArray expected("caf\xE9");
+#else
+    // Other programs on these systems read UTF-8, and show the ANSI page's letters as garbage.
+    EXPECT_EQ(newFileEncoding(), TextEncoding::Utf8);
+    const QByteArray expected("caf\xC3\xA9");
+#endif
+    TextEncoding used = TextEncoding::Undetermined;
+    EXPECT_EQ(encodeText(u"caf\u00e9"_s, TextEncoding::Undetermined, &used), expected);
+    EXPECT_STREQ(name(used), name(newFileEncoding()));
 }
 
 TEST(TextEncoding, fallsBackToUtf8WithBom)
