@@ -47,17 +47,21 @@ public:
     // or -1 when it could not be started.
     virtual int startAndWait(const QString &program, const QStringList &arguments) = 0;
 
+    // What the open-file dialog takes: only a file that exists, or also a new name typed into a
+    // folder chosen there.
+    enum class FileChoice { Existing, ExistingOrNew };
+
     // Standard dialogs; nullopt when cancelled.
-    virtual std::optional<QString> openFileName(
-        const QString &title, const QString &filter, const QString &startFolder)
+    virtual std::optional<QString> openFileName(const QString &title, const QString &filter,
+        const QString &startFolder, FileChoice choice = FileChoice::Existing)
         = 0;
 
     // For telling an idle user from a busy one: where the pointer is, in device pixels, and
     // whether any key from space to "~" (virtual-key codes 32 to 126) is down now.
     virtual QPoint cursorPosition() const = 0;
     virtual bool characterKeyDown() const = 0;
-    // The system colour dialog, opened without a preset colour; nullopt when cancelled.
-    virtual std::optional<QColor> pickColor() = 0;
+    // The system colour dialog, opened on `initial`; nullopt when cancelled.
+    virtual std::optional<QColor> pickColor(const QColor &initial) = 0;
     // The system font dialog, opened on `initial`; nullopt when cancelled.
     virtual std::optional<QFont> pickFont(const QFont &initial) = 0;
 };

@@ -149,10 +149,17 @@ int QtDesktop::startAndWait(const QString &program, const QStringList &arguments
 }
 
 std::optional<QString> QtDesktop::openFileName(
-    const QString &title, const QString &filter, const QString &startFolder)
+    const QString &title, const QString &filter, const QString &startFolder, FileChoice choice)
 {
     QFileDialog dialog(nullptr, title, startFolder, filter);
-    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setFileMode(choice == FileChoice::Existing ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (choice == FileChoice::ExistingOrNew) {
+        // The save form is the one every desktop's dialog lets a new name be typed into; a file
+        // that exists is still only opened, never replaced.
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        dialog.setLabelText(QFileDialog::Accept, QStringLiteral("&Open"));
+    }
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
@@ -197,10 +204,10 @@ std::optional<QFont> QtDesktop::pickFont(const QFont &initial)
     return dialog.selectedFont();
 }
 
-std::optional<QColor> QtDesktop::pickColor()
+std::optional<QColor> QtDesktop::pickColor(const QColor &initial)
 {
     // Custom colours the user adds stay with QColorDialog for the rest of the run.
-    QColorDialog dialog;
+    QColorDialog dialog(initial);
     dialog.setWindowFlag(Qt::WindowStaysOnTopHint);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;

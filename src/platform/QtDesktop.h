@@ -21,11 +21,11 @@ public:
     bool shellOpen(const QString &target) override;
     int startAndWait(const QString &program, const QStringList &arguments) override;
     // filter in Qt's form: "Text files (*.txt);;All files (*)".
-    std::optional<QString> openFileName(
-        const QString &title, const QString &filter, const QString &startFolder) override;
+    std::optional<QString> openFileName(const QString &title, const QString &filter,
+        const QString &startFolder, FileChoice choice = FileChoice::Existing) override;
     QPoint cursorPosition() const override;
     bool characterKeyDown() const override;
-    std::optional<QColor> pickColor() override;
+    std::optional<QColor> pickColor(const QColor &initial) override;
     std::optional<QFont> pickFont(const QFont &initial) override;
 };
 

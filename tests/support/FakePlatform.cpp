@@ -64,9 +64,11 @@ int FakeDesktop::startAndWait(const QString &program, const QStringList &argumen
     return takeFront(exitCodes, 0);
 }
 
-std::optional<QString> FakeDesktop::openFileName(const QString &title, const QString &, const QString &)
+std::optional<QString> FakeDesktop::openFileName(
+    const QString &title, const QString &, const QString &, FileChoice choice)
 {
-    m_effects << QStringLiteral("openFileName: ") + title;
+    m_effects << QStringLiteral("openFileName: ") + title
+            + (choice == FileChoice::ExistingOrNew ? QStringLiteral(" (new names too)") : QString());
     return takeFront(fileDialogAnswers, std::optional<QString>());
 }
 
@@ -77,9 +79,10 @@ std::optional<QFont> FakeDesktop::pickFont(const QFont &initial)
     return takeFront(fontDialogAnswers, std::optional<QFont>());
 }
 
-std::optional<QColor> FakeDesktop::pickColor()
+std::optional<QColor> FakeDesktop::pickColor(const QColor &initial)
 {
     m_effects << QStringLiteral("pickColor");
+    lastColorDialogStart = initial;
     return takeFront(colorDialogAnswers, std::optional<QColor>());
 }
 

@@ -51,13 +51,15 @@ public:
     double twipsPerPixelY() const override { return twipsPerPixel; }
     bool shellOpen(const QString &target) override;
     int startAndWait(const QString &program, const QStringList &arguments) override;
-    std::optional<QString> openFileName(
-        const QString &title, const QString &filter, const QString &startFolder) override;
+    // Recorded as "openFileName: <title>", with " (new names too)" when a new name is taken.
+    std::optional<QString> openFileName(const QString &title, const QString &filter,
+        const QString &startFolder, FileChoice choice = FileChoice::Existing) override;
     QPoint cursor; // where cursorPosition() says the pointer is
     bool keyDown = false; // what characterKeyDown() says
     QPoint cursorPosition() const override { return cursor; }
     bool characterKeyDown() const override { return keyDown; }
-    std::optional<QColor> pickColor() override;
+    QColor lastColorDialogStart; // the colour the last colour dialog opened on
+    std::optional<QColor> pickColor(const QColor &initial) override;
     std::deque<std::optional<QFont>> fontDialogAnswers; // cancelled when empty
     QFont lastFontDialogStart; // the font the last font dialog opened on
     std::optional<QFont> pickFont(const QFont &initial) override;

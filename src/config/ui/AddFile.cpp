@@ -53,10 +53,10 @@ qint32 randomLightColor()
     return red + 256 * green + 65536 * blue;
 }
 
-// A new note: one line in the code page new files are written in, CR LF at its end.
+// A new note: one line in the encoding new files are written in, CR LF at its end.
 QByteArray newFileContents(const QString &name)
 {
-    return encodeText(QStringLiteral("New file:") + name + CrLf, TextEncoding::Windows1252);
+    return encodeText(QStringLiteral("New file:") + name + CrLf, newFileEncoding());
 }
 
 } // namespace
@@ -190,8 +190,16 @@ void AddFile::Form_Load()
     m_textColor = SystemButtonText;
     applySampleColors();
     EditMode = false;
-    m_encryptionConfirmed = false;
+    m_encryptionConfirmed.reset();
+    m_escapePressed = false;
     m_loaded = true;
+}
+
+void AddFile::startInDescription()
+{
+    // Every opening starts in the first box, whichever had the keyboard when it last closed.
+    Text2->setFocus(Qt::OtherFocusReason);
+    Text2->selectAll();
 }
 
 void AddFile::showModal()
@@ -201,7 +209,10 @@ void AddFile::showModal()
     if (isVisible() && windowModality() != Qt::ApplicationModal)
         hide();
     setWindowModality(Qt::ApplicationModal);
-    show();
+    if (!isVisible()) {
+        show();
+        startInDescription();
+    }
     raise();
     activateWindow();
 }
@@ -209,9 +220,11 @@ void AddFile::showModal()
 void AddFile::showModeless()
 {
     ensureLoaded();
-    if (!isVisible())
+    if (!isVisible()) {
         setWindowModality(Qt::NonModal);
-    show();
+        show();
+        startInDescription();
+    }
     raise();
     activateWindow();
 }
@@ -242,8 +255,10 @@ void AddFile::applySampleColors()
 
 void AddFile::Form_KeyUp(int keyCode)
 {
-    if (keyCode == 27) // Escape
+    if (keyCode == 27) { // Escape
+        m_escapePressed = false;
         close();
+    }
 }
 
 void AddFile::prepareForFile(const QString &path)
@@ -286,8 +301,10 @@ int AddFile::showMessage(const QString &text)
 
 void AddFile::mBrowse_Click()
 {
+    // A new note's file may not exist yet: the user picks its folder and types its name.
     const std::optional<QString> chosen = m_desktop.openFileName(QStringLiteral("Open File"),
-        QStringLiteral("Text Files (*.txt);;Rich Text Format (*.rtf);;All Files (*)"), m_programFolder);
+        QStringLiteral("Text Files (*.txt);;Rich Text Format (*.rtf);;All Files (*)"), m_programFolder,
+        platform::Desktop::FileChoice::ExistingOrNew);
     if (!chosen)
         return;
     QString path = chosen->trimmed();
@@ -331,13 +348,13 @@ void AddFile::Command2_Click()
 void AddFile::Command1_Click()
 {
     showMessage(QStringLiteral("Changing text color will double the time it takes to load the text file!!!"));
-    if (const std::optional<qint32> color = PickColor(m_desktop))
+    if (const std::optional<qint32> color = PickColor(m_desktop, m_textColor))
         setSampleTextColor(*color);
 }
 
 void AddFile::mColor_Click()
 {
-    if (const std::optional<qint32> color = PickColor(m_desktop))
+    if (const std::optional<qint32> color = PickColor(m_desktop, m_backColor))
         setSampleBackColor(*color);
 }
 
@@ -345,19 +362,20 @@ void AddFile::Encryption_Click()
 {
     if (!isVisible())
         return;
-    // In add mode the highlighted entry is some other tab: only the new entry's choice is recorded,
-    // and OK gives it to the new entry.
+    // Only the choice is recorded here, and OK gives it to the entry: in add mode the highlighted
+    // entry is some other tab, and in either mode Escape must leave the tab list as it was.
     const int k = m_config.highlightedIndex();
-    TabEntry *edited
+    const TabEntry *edited
         = EditMode && k >= 0 && k <= m_state.LastTabIndex && k < MaxTabs ? &m_state.TabEntry[k] : nullptr;
+    // The pass slides the editor out, and that saves Quillet.cfg; the tab list in memory holds
+    // what the configuration dialog has not confirmed yet, which the file must not get from here.
+    const auto unconfirmed = m_form.holdConfigWrites();
 
     if (!m_form.session().known() && !m_form.session().ask4Pass())
         return;
     if (Encryption->isChecked()) {
         if (!m_form.session().decryptAll())
             return;
-        if (edited)
-            edited->Encrypted = true;
         m_encryptionConfirmed = true;
         return;
     }
@@ -369,8 +387,6 @@ void AddFile::Encryption_Click()
         if (Text1->text().toLower().endsWith(QLatin1String(".enc")))
             Text1->setText(Text1->text().chopped(4));
     }
-    if (edited)
-        edited->Encrypted = false;
     m_encryptionConfirmed = false;
 }
 
@@ -437,8 +453,8 @@ void AddFile::mOK_Click()
         TabEntry &tab = m_state.TabEntry[k];
         tab = TabEntry {};
         tab.Bookmarks.clear();
-        tab.Encrypted
-            = path.endsWith(QLatin1String(".enc")) || (Encryption->isChecked() && m_encryptionConfirmed);
+        tab.Encrypted = path.endsWith(QLatin1String(".enc"))
+            || (Encryption->isChecked() && m_encryptionConfirmed == true);
     } else {
         k = m_config.highlightedIndex();
         if (k < 0 || k > m_state.LastTabIndex || k >= MaxTabs)
@@ -456,6 +472,8 @@ void AddFile::mOK_Click()
     tab.BackColor = colorText(TranslateToRGB(m_backColor));
     tab.TextColor = colorText(TranslateToRGB(m_textColor));
     tab.CaretPos = 0;
+    if (EditMode && m_encryptionConfirmed)
+        tab.Encrypted = *m_encryptionConfirmed;
 
     EditMode = false;
     close();
@@ -469,13 +487,28 @@ void AddFile::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-bool AddFile::isWindowKey(QEvent *event)
+void AddFile::notePress(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return;
+    auto *key = static_cast<QKeyEvent *>(event);
+    if (!key->isAutoRepeat() && virtualKeyFromQtKey(key->key()) == 27)
+        m_escapePressed = true;
+}
+
+bool AddFile::isWindowKey(QEvent *event) const
 {
     if (event->type() != QEvent::KeyRelease)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const int keyCode = virtualKeyFromQtKey(key->key());
-    return !key->isAutoRepeat() && (keyCode == 27);
+    return !key->isAutoRepeat() && keyCode == 27 && m_escapePressed;
+}
+
+void AddFile::keyPressEvent(QKeyEvent *event)
+{
+    notePress(event);
+    QWidget::keyPressEvent(event);
 }
 
 void AddFile::keyReleaseEvent(QKeyEvent *event)
@@ -487,6 +520,7 @@ void AddFile::keyReleaseEvent(QKeyEvent *event)
 
 bool AddFile::eventFilter(QObject *watched, QEvent *event)
 {
+    notePress(event);
     if (isWindowKey(event)) {
         // Taken here, before the control with the focus: a line edit would keep the release.
         Form_KeyUp(virtualKeyFromQtKey(static_cast<QKeyEvent *>(event)->key()));

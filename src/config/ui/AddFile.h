@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QFrame;
@@ -87,9 +88,15 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
-    // A key release the window itself acts on, whichever control it was meant for.
-    static bool isWindowKey(QEvent *event);
+    // A key release the window itself acts on, whichever control it was meant for. Only the
+    // release of a key pressed here counts: Escape pressed in a dialog opened from this one (the
+    // colour dialog, Browse, the password prompt) closes that dialog, and its release then comes
+    // here, where it must not close this one too.
+    bool isWindowKey(QEvent *event) const;
+    // Notes a key press that reached this dialog.
+    void notePress(QEvent *event);
     bool eventFilter(QObject *watched, QEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -111,8 +118,11 @@ private:
     bool m_loaded = false;
     qint32 m_backColor = 0;
     qint32 m_textColor = 0;
-    // The "Encrypted" tick as the password check last confirmed it; a new entry takes it at OK.
-    bool m_encryptionConfirmed = false;
+    // The "Encrypted" tick as the password check last confirmed it, none while unconfirmed; the
+    // entry takes it at OK, so Escape leaves the tab list as it was.
+    std::optional<bool> m_encryptionConfirmed;
+    bool m_escapePressed = false; // Escape went down in this dialog and has not come up yet
+    void startInDescription();
 };
 
 } // namespace quillet

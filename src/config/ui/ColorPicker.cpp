@@ -60,9 +60,11 @@ std::optional<SystemColorRole> roleForIndex(quint32 index)
 
 } // namespace
 
-std::optional<qint32> PickColor(platform::Desktop &desktop)
+std::optional<qint32> PickColor(platform::Desktop &desktop, qint32 current)
 {
-    const std::optional<QColor> chosen = desktop.pickColor();
+    qint32 start = 0;
+    const std::optional<QColor> chosen
+        = desktop.pickColor(SystemColorToRGB(current, start) ? qColorFromRgb(start) : QColor(Qt::black));
     if (!chosen || !chosen->isValid())
         return std::nullopt;
     return rgbFromQColor(*chosen);

@@ -20,9 +20,10 @@ constexpr qint32 systemColor(int index)
 constexpr qint32 SystemWindowText = systemColor(8);
 constexpr qint32 SystemButtonText = systemColor(18); // a label's text colour until one is picked
 
-// Shows the system colour dialog. The chosen colour as a plain RGB value, or nothing when the
-// user cancelled: a cancelled choice must leave the colour as it was, not turn it black.
-std::optional<qint32> PickColor(platform::Desktop &desktop);
+// Shows the system colour dialog, opened on the colour being changed (a colour value, system
+// colours included). The chosen colour as a plain RGB value, or nothing when the user cancelled:
+// a cancelled choice must leave the colour as it was, not turn it black.
+std::optional<qint32> PickColor(platform::Desktop &desktop, qint32 current);
 
 // Plain RGB values come back unchanged; a system colour is looked up in the application's current
 // palette. False, with `rgb` untouched, for a value that names no colour.

@@ -224,7 +224,7 @@ void Form1::myColorSelector_Click()
 {
     m_platform.windows.setTopmost(this, false);
     // Cancel leaves the colour as it was; it does not paint the selection black.
-    if (const std::optional<qint32> color = PickColor(m_platform.desktop))
+    if (const std::optional<qint32> color = PickColor(m_platform.desktop, rtfData->SelColor()))
         rtfData->setSelColor(*color);
     m_platform.windows.setTopmost(this, true);
 }

@@ -343,6 +343,8 @@ void Form1::registerHotkey()
 
 bool Form1::SaveConfig()
 {
+    if (m_configWritesHeld)
+        return true;
     // While the password is known, the file gets a fresh check of it.
     const WriteResult result = m_configStore.save(m_state, makePasswordVerifier);
     if (!result.ok)

@@ -14,6 +14,7 @@
 #include "shell/ui/GatedDesktop.h"
 
 #include <QHash>
+#include <QScopedValueRollback>
 #include <QWidget>
 
 #include <array>
@@ -72,6 +73,14 @@ public:
     void LoadConfig();
     // False when Quillet.cfg could not be written; the user has been told why.
     bool SaveConfig();
+    // While the returned object lives, SaveConfig leaves Quillet.cfg as it is: the tab list in
+    // memory holds changes a dialog has not confirmed, which a save on the way (the editor sliding
+    // out for a password question) must not write. What else changed meanwhile is written by the
+    // next save after it.
+    [[nodiscard]] QScopedValueRollback<bool> holdConfigWrites()
+    {
+        return QScopedValueRollback<bool>(m_configWritesHeld, true);
+    }
     void GetWorkArea();
     void EditorShow();
     void EditorHide();
@@ -307,6 +316,7 @@ private:
     // counts with the modifiers it went down with, whichever is let go first.
     QHash<int, int> m_shiftAtPress;
     bool m_reloadPending = false; // the save question was asked: the next LoadData rereads the file
+    bool m_configWritesHeld = false; // see holdConfigWrites()
     // The current tab's bookmarks as they fit its file on disk, kept from the first change made to
     // them for unsaved edits until those edits are saved or thrown away. Throwing the edits away
     // puts these back: shifted for text the file never got, they would point past it.

@@ -37,18 +37,18 @@ public:
         const auto open = m_gate.hold();
         return m_desktop.startAndWait(program, arguments);
     }
-    std::optional<QString> openFileName(
-        const QString &title, const QString &filter, const QString &startFolder) override
+    std::optional<QString> openFileName(const QString &title, const QString &filter,
+        const QString &startFolder, FileChoice choice = FileChoice::Existing) override
     {
         const auto open = m_gate.hold();
-        return m_desktop.openFileName(title, filter, startFolder);
+        return m_desktop.openFileName(title, filter, startFolder, choice);
     }
     QPoint cursorPosition() const override { return m_desktop.cursorPosition(); }
     bool characterKeyDown() const override { return m_desktop.characterKeyDown(); }
-    std::optional<QColor> pickColor() override
+    std::optional<QColor> pickColor(const QColor &initial) override
     {
         const auto open = m_gate.hold();
-        return m_desktop.pickColor();
+        return m_desktop.pickColor(initial);
     }
     std::optional<QFont> pickFont(const QFont &initial) override
     {

@@ -80,6 +80,63 @@ TEST_F(AddFileTest, EscapeStoresNothingAndTheNextOpeningStartsAfresh)
     EXPECT_EQ(entry().Text2->text(), QStringLiteral("NewFile"));
 }
 
+// Escape closes a dialog as it goes down; it comes up in the window that has the keyboard then.
+struct StrayEscapeCase
+{
+    const char *name;
+    std::function<void(AddFile &)> openAndEscape; // opens a dialog from the entry dialog; Escape cancels it
+};
+
+void PrintTo(const StrayEscapeCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class StrayEscape : public AddFileTest, public ::testing::WithParamInterface<StrayEscapeCase>
+{ };
+
+TEST_P(StrayEscape, ClosingADialogOnTopWithEscapeLeavesTheEntryDialogOpen)
+{
+    openAdd();
+    session->passwordGiven = false;
+    entry().Text2->setText(QStringLiteral("Typed so far"));
+    GetParam().openAndEscape(entry());
+    QTest::keyRelease(entry().Text2, Qt::Key_Escape);
+    EXPECT_TRUE(entry().isVisible());
+    EXPECT_EQ(entry().Text2->text(), QStringLiteral("Typed so far"));
+
+    // Escape pressed in the entry dialog itself still closes it.
+    QTest::keyClick(entry().Text2, Qt::Key_Escape);
+    EXPECT_FALSE(entry().isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(Dialogs, StrayEscape,
+    ::testing::Values(StrayEscapeCase { "BackgroundColour", [](AddFile &d) { d.mColor_Click(); } },
+        StrayEscapeCase { "Browse", [](AddFile &d) { d.mBrowse_Click(); } },
+        StrayEscapeCase { "Password", [](AddFile &d) { d.Encryption->setChecked(true); } }),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(AddFileTest, EveryOpeningStartsInTheDescription)
+{
+    openAdd();
+    entry().Text3->setFocus();
+    ASSERT_EQ(entry().focusWidget(), entry().Text3);
+    QTest::keyClick(entry().Text3, Qt::Key_Escape);
+    ASSERT_FALSE(entry().isVisible());
+
+    config->mAdd_Click();
+    EXPECT_EQ(entry().focusWidget(), entry().Text2);
+    // Typing replaces the proposed description.
+    EXPECT_EQ(entry().Text2->selectedText(), QStringLiteral("NewFile"));
+
+    entry().Text1->setFocus();
+    entry().close();
+    config->List1->setCurrentRow(0);
+    config->mEdit_Click();
+    EXPECT_EQ(entry().focusWidget(), entry().Text2);
+    EXPECT_EQ(entry().Text2->selectedText(), QStringLiteral("One"));
+}
+
 TEST_F(AddFileTest, AddingAnExistingFileBacksItUpAndListsItMarked)
 {
     openAdd();
@@ -321,14 +378,19 @@ TEST_F(AddFileTest, EditingAnEntryWithoutATextColourTakesBlack)
 TEST_F(AddFileTest, ColoursComeFromTheColourDialogAndCancelKeepsThem)
 {
     openAdd();
+    const qint32 randomBack = entry().sampleBackColor();
     fake.desktop.colorDialogAnswers = { QColor(255, 128, 0), std::nullopt };
     entry().mColor_Click();
+    // Each dialog opens on the colour it changes.
+    EXPECT_EQ(fake.desktop.lastColorDialogStart, qColorFromRgb(randomBack));
     EXPECT_EQ(entry().sampleBackColor(), 255 + 256 * 128);
     entry().mColor_Click(); // cancelled
+    EXPECT_EQ(fake.desktop.lastColorDialogStart, QColor(255, 128, 0));
     EXPECT_EQ(entry().sampleBackColor(), 255 + 256 * 128);
 
     fake.desktop.colorDialogAnswers = { QColor(0, 0, 128) };
     entry().Command1_Click();
+    EXPECT_EQ(fake.desktop.lastColorDialogStart, QApplication::palette().color(QPalette::ButtonText));
     EXPECT_EQ(fake.effects.filter(QStringLiteral("messageBox")),
         QStringList {
             "messageBox: Changing text color will double the time it takes to load the text file!!!" });
@@ -369,7 +431,8 @@ TEST_F(AddFileTest, BrowsingToAMissingNameWithoutExtensionAddsTxt)
     openAdd();
     fake.desktop.fileDialogAnswers = { native(QStringLiteral("draft")) + QStringLiteral("  ") };
     entry().mBrowse_Click();
-    EXPECT_EQ(fake.effects.first(), QStringLiteral("openFileName: Open File"));
+    // The dialog takes a name that is not there yet, typed into the folder chosen.
+    EXPECT_EQ(fake.effects.first(), QStringLiteral("openFileName: Open File (new names too)"));
     EXPECT_EQ(entry().Text1->text(), native(QStringLiteral("draft.txt")));
     EXPECT_EQ(entry().Text2->text(), QStringLiteral("draft.txt"));
     EXPECT_TRUE(entry().Check2->isChecked());
@@ -427,14 +490,27 @@ TEST_F(EncryptionTest, ARefusedPasswordLeavesTheTickAndChangesNoFlag)
     EXPECT_FALSE(state.TabEntry[0].Encrypted);
 }
 
-TEST_F(EncryptionTest, TickingInEditModeDecryptsAllAndFlagsTheEntry)
+TEST_F(EncryptionTest, TickingInEditModeDecryptsAllAndOkFlagsTheEntry)
 {
     openEdit(2);
     askAnswers(true);
     entry().Encryption->setChecked(true);
     EXPECT_EQ(calls, (QStringList { "ask4Pass", "decryptAll" }));
+    // Escape still cancels: nothing is flagged before OK.
+    EXPECT_FALSE(state.TabEntry[2].Encrypted);
+    entry().mOK_Click();
     EXPECT_TRUE(state.TabEntry[2].Encrypted);
     EXPECT_FALSE(state.TabEntry[0].Encrypted);
+}
+
+TEST_F(EncryptionTest, EscapeAfterTickingInEditModeFlagsNothing)
+{
+    openEdit(2);
+    askAnswers(true);
+    entry().Encryption->setChecked(true);
+    QTest::keyClick(entry().Text2, Qt::Key_Escape);
+    ASSERT_FALSE(entry().isVisible());
+    EXPECT_FALSE(state.TabEntry[2].Encrypted);
 }
 
 TEST_F(EncryptionTest, AFailedDecryptionChangesNoFlag)
@@ -475,6 +551,8 @@ TEST_F(EncryptionTest, UntickingAnEncryptedEntryDecryptsAndDropsTheEnding)
     entry().Encryption->setChecked(false);
     EXPECT_EQ(calls, (QStringList { "ask4Pass", "decryptAll" }));
     EXPECT_EQ(entry().Text1->text(), QStringLiteral("three.rtf"));
+    EXPECT_TRUE(state.TabEntry[2].Encrypted);
+    entry().mOK_Click();
     EXPECT_FALSE(state.TabEntry[2].Encrypted);
 }
 
@@ -488,6 +566,33 @@ TEST_F(EncryptionTest, BrowsingToAnEncryptedFileTicksTheBoxAndAsks)
     EXPECT_TRUE(entry().Encryption->isChecked());
     EXPECT_EQ(calls, QStringList { "ask4Pass" });
     EXPECT_TRUE(entry().Check2->isChecked());
+}
+
+// With the window's own session: the password question slides the editor out, which saves.
+TEST_F(AddFileTest, TickingEncryptedWritesNothingTheConfigurationDialogHasNotConfirmed)
+{
+    start(QByteArray(ThreeTabs), true);
+    openConfig();
+    const QByteArray before = readFile(QStringLiteral("Quillet.cfg"));
+    // An entry added, but the list not confirmed yet.
+    config->mAdd_Click();
+    entry().Text1->setText(native(QStringLiteral("list.txt")));
+    entry().Text2->setText(QStringLiteral("First"));
+    entry().mOK_Click();
+    // A second one, encrypted: a first password, typed twice.
+    config->mAdd_Click();
+    entry().Text2->setText(QStringLiteral("Second"));
+    fake.desktop.inputBoxAnswers = { QStringLiteral("pw"), QStringLiteral("pw") };
+    entry().Encryption->setChecked(true);
+    ASSERT_EQ(fake.effects.filter(QStringLiteral("inputBox")).size(), 2);
+    ASSERT_TRUE(form->session().known());
+    EXPECT_EQ(readFile(QStringLiteral("Quillet.cfg")), before);
+
+    // Cancelling both dialogs cancels: the file and the list are as they were.
+    QTest::keyClick(entry().Text2, Qt::Key_Escape);
+    config->close();
+    EXPECT_EQ(readFile(QStringLiteral("Quillet.cfg")), before);
+    EXPECT_EQ(state.LastTabIndex, 2);
 }
 
 } // namespace

@@ -17,12 +17,22 @@ TEST(PickColorTest, GivesTheChosenColourAsAValueAndNothingOnCancel)
 {
     test::FakePlatform fake;
     fake.desktop.colorDialogAnswers = { QColor(255, 128, 0), std::nullopt };
-    const std::optional<qint32> chosen = PickColor(fake.desktop);
+    const std::optional<qint32> chosen = PickColor(fake.desktop, 0);
     ASSERT_TRUE(chosen);
     EXPECT_EQ(*chosen, 255 + 256 * 128);
     EXPECT_EQ(colorText(*chosen), QStringLiteral("255-128-0"));
-    EXPECT_EQ(PickColor(fake.desktop), std::nullopt);
+    EXPECT_EQ(PickColor(fake.desktop, 0), std::nullopt);
     EXPECT_EQ(fake.effects, (QStringList { "pickColor", "pickColor" }));
+}
+
+TEST(PickColorTest, OpensOnTheColourBeingChanged)
+{
+    test::FakePlatform fake;
+    PickColor(fake.desktop, 10 + 256 * 20 + 65536 * 30);
+    EXPECT_EQ(fake.desktop.lastColorDialogStart, QColor(10, 20, 30));
+    // A system colour opens on what the scheme shows for it.
+    PickColor(fake.desktop, SystemButtonText);
+    EXPECT_EQ(fake.desktop.lastColorDialogStart, QApplication::palette().color(QPalette::ButtonText));
 }
 
 struct TranslateCase

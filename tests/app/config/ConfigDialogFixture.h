@@ -67,21 +67,25 @@ protected:
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
     }
 
-    // Starts the program on `cfg` (nothing: a first start) with the notes it names present.
-    void start(const QByteArray &cfg = QByteArray())
+    // Starts the program on `cfg` (nothing: a first start) with the notes it names present. With
+    // `realSession` the window keeps its own encryption session instead of the spy.
+    void start(const QByteArray &cfg = QByteArray(), bool realSession = false)
     {
         if (!cfg.isEmpty()) {
             writeFile(QStringLiteral("Quillet.cfg"), cfg);
             for (const char *note : { "one.txt", "two.txt", "three.rtf" })
                 writeFile(QString::fromLatin1(note), QByteArray("text of ") + note);
         }
-        form = startQuillet(state, fake.platform(), folder.path(), QString(), [this](Form1 &window) {
-            config = installConfigDialogs(window, state, fake.desktop, folder.path());
-            window.collaborators().showHelp = [this] { calls << QStringLiteral("showHelp"); };
-            auto spy = std::make_unique<SessionSpy>(state, window.sessionHost(), calls);
-            session = spy.get();
-            window.replaceSession(std::move(spy));
-        });
+        form = startQuillet(
+            state, fake.platform(), folder.path(), QString(), [this, realSession](Form1 &window) {
+                config = installConfigDialogs(window, state, fake.desktop, folder.path());
+                window.collaborators().showHelp = [this] { calls << QStringLiteral("showHelp"); };
+                if (realSession)
+                    return;
+                auto spy = std::make_unique<SessionSpy>(state, window.sessionHost(), calls);
+                session = spy.get();
+                window.replaceSession(std::move(spy));
+            });
         ASSERT_TRUE(form);
         ASSERT_TRUE(config);
         // The editor and the start-up backups come with the first turn of the event loop.

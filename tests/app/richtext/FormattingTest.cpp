@@ -354,6 +354,8 @@ TEST_F(Formatting, ColourAndFontDialogsChangeTheSelectionAndCancelChangesNothing
     EXPECT_EQ(box->SelColor(), 200);
     fake.desktop.colorDialogAnswers = { std::nullopt };
     QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier | Qt::AltModifier);
+    // The dialog opens on the selection's colour, not on white.
+    EXPECT_EQ(fake.desktop.lastColorDialogStart, QColor(200, 0, 0));
     EXPECT_EQ(box->SelColor(), 200); // Cancel is not black
     EXPECT_EQ(box->SelText(), QStringLiteral("bold")); // and the key typed nothing
 
