@@ -3,12 +3,15 @@
 
 #include "platform/QtDesktop.h"
 
+#include <QApplication>
 #include <QColorDialog>
+#include <QDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +25,15 @@ TEST(QtDesktopDialogs, OpenFileTakesANewNameTypedIntoTheFolder)
 {
     QTemporaryDir folder;
     platform::QtDesktop desktop;
+    // A dialog that refuses the name stays open, maybe under a warning: both are closed, so the
+    // test fails instead of waiting.
+    QTimer refused;
+    refused.setSingleShot(true);
+    QObject::connect(&refused, &QTimer::timeout, [] {
+        while (auto *open = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            open->reject();
+    });
+    refused.start(3000);
     test::answerNextModal([](QWidget *box) {
         auto *name = box->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(name, nullptr);
