@@ -33,16 +33,29 @@ Layout layoutFor(int messageHeight)
     return layout;
 }
 
+int boxWidthFor(int buttonCount, int buttonWidth, int designWidth)
+{
+    const int count = std::clamp(buttonCount, 1, 3);
+    // Two buttons stand 200 twips apart about the middle, with a margin on either side.
+    const int needed
+        = count == 2 ? 2 * buttonWidth + 200 + 2 * ButtonGap : count * buttonWidth + (count + 1) * ButtonGap;
+    return std::max(designWidth, needed);
+}
+
 ButtonRow buttonRow(int buttonCount, int boxWidth, int buttonWidth)
 {
     ButtonRow row;
     row.left = DesignButtonLefts;
     switch (std::clamp(buttonCount, 1, 3)) {
-    case 3:
-        for (int i = 0; i < 3; ++i)
-            row.left[i] = boxWidth * (i + 1) / 4 - buttonWidth / 2;
+    case 3: {
+        const int spread = (boxWidth - 3 * buttonWidth) / 4;
+        for (int i = 0; i < 3; ++i) {
+            row.left[i] = boxWidth / 4 - buttonWidth < ButtonGap ? spread + i * (buttonWidth + spread)
+                                                                 : boxWidth * (i + 1) / 4 - buttonWidth / 2;
+        }
         row.visible = { true, true, true };
         break;
+    }
     case 2:
         row.left[0] = boxWidth / 2 - buttonWidth - 100;
         row.left[1] = boxWidth / 2 + 100;

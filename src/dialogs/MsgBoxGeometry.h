@@ -15,6 +15,7 @@ inline constexpr QRect LabelRect { 120, 60, 5295, 735 };
 inline constexpr QSize ButtonSize { 1095, 350 };
 inline constexpr std::array<int, 3> DesignButtonLefts { 720, 1920, 3240 };
 inline constexpr QSize BoxSize { 5535, 1270 };
+inline constexpr int ButtonGap = 120; // the least room beside a button
 
 // The box fitted to its message: the label as high as the text (at least one line), the buttons
 // a small gap below it, a margin under them.
@@ -44,8 +45,13 @@ struct ButtonRow
     std::array<bool, 3> visible {};
 };
 
-// Three buttons centred at a quarter, half and three quarters of the box; two placed 100 twips
-// either side of the middle; one centred. Counts outside 1..3 are treated as the nearest.
+// Three buttons centred at a quarter, half and three quarters of the box, or spread evenly when
+// they are too wide for that; two placed 100 twips either side of the middle; one centred. Counts
+// outside 1..3 are treated as the nearest.
 ButtonRow buttonRow(int buttonCount, int boxWidth, int buttonWidth);
+
+// The box's width for a row of buttons this wide: the design width, or as much more as it takes
+// to keep a margin before, between and after them, so that no caption is cut off.
+int boxWidthFor(int buttonCount, int buttonWidth, int designWidth);
 
 } // namespace quillet::msgbox

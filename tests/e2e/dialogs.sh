@@ -44,6 +44,17 @@ xdotool windowactivate --sync "${CONFIG:-0}" key alt+a
 ENTRY=$(e2e_wait_titled "${PID:-0}" '^Add File$')
 check "Add opens the tab entry dialog" test -n "$ENTRY"
 shot "$E2E_OUT/dialogs-add-file.png"
+
+# Escape in the colour dialog closes that dialog only; its key release lands in the entry dialog.
+xdotool windowactivate --sync "${ENTRY:-0}" key alt+c
+COLOURS=$(e2e_wait_titled "${PID:-0}" '^Select Colou?r$')
+check "Background Color opens the colour dialog" test -n "$COLOURS"
+xdotool windowactivate --sync "${COLOURS:-0}" key Escape
+check "Escape closes the colour dialog" gone "${PID:-0}" '^Select Colou?r$'
+sleep 0.3
+check "the entry dialog stays open under it" test -n "$(e2e_wait_titled "${PID:-0}" '^Add File$')"
+shot "$E2E_OUT/dialogs-after-colour-escape.png"
+
 xdotool windowactivate --sync "${ENTRY:-0}" key alt+a
 check "the entry dialog closes once the note is made" gone "${PID:-0}" '^Add File$'
 check "the new note holds its one line" e2e_file_has_bytes "$DIR/filename.txt" 'New file:filename.txt\r\n'

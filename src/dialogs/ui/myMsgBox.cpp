@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace quillet {
 
 namespace {
@@ -98,14 +100,23 @@ qint16 ShowMyMsgBox(MsgBoxState &state, QWidget *mainWindow, platform::Desktop &
     box.Label1->setText(message);
     const int textHeight = box.Label1->heightForWidth(scale.toWidgetX(msgbox::LabelRect.width()));
     const msgbox::Layout layout = msgbox::layoutFor(scale.toTwips(QRect(0, 0, 0, textHeight)).height());
-    box.setFixedSize(scale.toWidget(QRect(QPoint(), layout.box)).size());
-    box.Label1->setGeometry(scale.toWidget(layout.label));
-    const msgbox::ButtonRow row
-        = msgbox::buttonRow(buttonCount, layout.box.width(), msgbox::ButtonSize.width());
+    // The buttons as wide as the widest caption needs, never narrower than the design's, and the
+    // box widened to hold them.
     const std::array<QString, 3> captions { caption0, caption1, caption2 };
+    QSize buttonSize = msgbox::ButtonSize;
+    for (int i = 0; i < std::clamp(buttonCount, 1, 3); ++i) {
+        box.Command1[i]->setText(captions[i]);
+        buttonSize.setWidth(std::max(
+            buttonSize.width(), scale.toTwips(QRect(QPoint(), box.Command1[i]->sizeHint())).width()));
+    }
+    const QSize boxSize(
+        msgbox::boxWidthFor(buttonCount, buttonSize.width(), layout.box.width()), layout.box.height());
+    box.setFixedSize(scale.toWidget(QRect(QPoint(), boxSize)).size());
+    box.Label1->setGeometry(scale.toWidget(layout.label));
+    const msgbox::ButtonRow row = msgbox::buttonRow(buttonCount, boxSize.width(), buttonSize.width());
     for (int i = 0; i < 3; ++i) {
         box.Command1[i]->setGeometry(
-            scale.toWidget(QRect(QPoint(row.left[i], layout.buttonTop), msgbox::ButtonSize)));
+            scale.toWidget(QRect(QPoint(row.left[i], layout.buttonTop), buttonSize)));
         box.Command1[i]->setText(captions[i]);
         box.Command1[i]->setHidden(!row.visible[i]);
     }
@@ -118,7 +129,7 @@ qint16 ShowMyMsgBox(MsgBoxState &state, QWidget *mainWindow, platform::Desktop &
     const QSize screenTwips(qRound(screen.width() * desktop.twipsPerPixelX()),
         qRound(screen.height() * desktop.twipsPerPixelY()));
     const QPoint topLeft
-        = msgbox::keptOnScreen(msgbox::centredOver(mainTwips, layout.box), layout.box, screenTwips);
+        = msgbox::keptOnScreen(msgbox::centredOver(mainTwips, boxSize), boxSize, screenTwips);
     box.move(scale.toWidgetX(topLeft.x()), scale.toWidgetY(topLeft.y()));
 
     box.exec();

@@ -183,6 +183,8 @@ struct Shown
     bool onTop = false;
     QPoint position;
     QSize size;
+    std::array<QRect, 3> buttons;
+    std::array<int, 3> captionWidths {}; // what each caption needs to show whole
 };
 
 Shown inspectAndEscape(myMsgBox *box)
@@ -192,6 +194,8 @@ Shown inspectAndEscape(myMsgBox *box)
     for (int i = 0; i < 3; ++i) {
         shown.visible[i] = box->Command1[i]->isVisible();
         shown.captions[i] = box->Command1[i]->text();
+        shown.buttons[i] = box->Command1[i]->geometry();
+        shown.captionWidths[i] = box->Command1[i]->sizeHint().width();
     }
     shown.message = box->Label1->text();
     shown.title = box->windowTitle();
@@ -237,6 +241,15 @@ TEST_F(MsgBoxTest, ShowsTheCallersTextsAboveEverythingCentredOverTheMainWindow)
     EXPECT_EQ(shown.size.width(), 369);
     EXPECT_EQ(shown.position.x(), 416); // (4500 + 4500 - 2767) / 15
     EXPECT_NEAR(shown.position.y() + shown.size.height() / 2.0, 400, 1); // (3000 + 3000) / 15
+
+    // Every caption shows whole, and the buttons stand apart inside the box.
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_GE(shown.buttons[i].width(), shown.captionWidths[i]) << shown.captions[i].toStdString();
+        EXPECT_TRUE(QRect(QPoint(), shown.size).contains(shown.buttons[i])) << i;
+        if (i > 0) {
+            EXPECT_LT(shown.buttons[i - 1].right(), shown.buttons[i].left()) << i;
+        }
+    }
 }
 
 TEST_F(MsgBoxTest, StaysOnTheScreenWhenTheMainWindowIsAtItsEdge)

@@ -89,6 +89,23 @@ INSTANTIATE_TEST_SUITE_P(MsgBox, ButtonRowTest,
         ButtonCase { 2, { true, true, false }, { 2800 - 100 - 500, 2800 + 100 + 500, 0 } },
         ButtonCase { 1, { true, false, false }, { 2800, 0, 0 } }));
 
+TEST(ButtonRowTest, ButtonsTooWideForTheirQuartersStandApartInAWideEnoughBox)
+{
+    // Captions such as "Next &File (F3)" need more than the design's 1095 twips.
+    for (const int button : { 1400, 1700, 2500 }) {
+        for (const int count : { 1, 2, 3 }) {
+            const int width = boxWidthFor(count, button, BoxSize.width());
+            const ButtonRow row = buttonRow(count, width, button);
+            EXPECT_GE(row.left[0], ButtonGap) << count << " x " << button;
+            EXPECT_LE(row.left[count - 1] + button + ButtonGap, width) << count << " x " << button;
+            for (int i = 1; i < count; ++i)
+                EXPECT_GE(row.left[i] - (row.left[i - 1] + button), ButtonGap) << count << " x " << button;
+        }
+    }
+    // Buttons that fit keep the design's box.
+    EXPECT_EQ(boxWidthFor(3, ButtonSize.width(), BoxSize.width()), BoxSize.width());
+}
+
 TEST(ButtonRowTest, CountsOutsideTheRangeStillShowAtLeastOneButton)
 {
     EXPECT_EQ(buttonRow(0, 5600, 1000).visible, (std::array<bool, 3> { true, false, false }));
