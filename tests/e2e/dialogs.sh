@@ -54,6 +54,11 @@ check "Escape closes the colour dialog" gone "${PID:-0}" '^Select Colou?r$'
 sleep 0.3
 check "the entry dialog stays open under it" test -n "$(e2e_wait_titled "${PID:-0}" '^Add File$')"
 shot "$E2E_OUT/dialogs-after-colour-escape.png"
+# Escape pressed in the entry dialog itself still closes it.
+xdotool windowactivate --sync "${ENTRY:-0}" key Escape
+check "Escape closes the entry dialog" gone "${PID:-0}" '^Add File$'
+xdotool windowactivate --sync "${CONFIG:-0}" key alt+a
+ENTRY=$(e2e_wait_titled "${PID:-0}" '^Add File$')
 
 xdotool windowactivate --sync "${ENTRY:-0}" key alt+a
 check "the entry dialog closes once the note is made" gone "${PID:-0}" '^Add File$'
@@ -74,6 +79,13 @@ xdotool mousemove 512 0 click 3
 sleep 1
 check "pressing the line slides the editor in" e2e_height_at_least "$STRIP" 300
 shot "$E2E_OUT/dialogs-note-open.png"
+
+# F4 opens the configuration dialog; Escape pressed there closes it again.
+xdotool key F4
+CONFIG=$(e2e_wait_titled "${PID:-0}" '^Add/Edit items')
+check "F4 opens the configuration dialog" test -n "$CONFIG"
+xdotool windowactivate --sync "${CONFIG:-0}" key Escape
+check "Escape closes the configuration dialog" gone "${PID:-0}" '^Add/Edit items'
 
 e2e_quit_all "$DIR"
 e2e_finish

@@ -489,25 +489,45 @@ void mConfig::Form_Unload(QCloseEvent *event)
     event->accept();
 }
 
-bool mConfig::isWindowKey(QEvent *event)
+void mConfig::notePress(QEvent *event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return;
+    auto *key = static_cast<QKeyEvent *>(event);
+    const int keyCode = virtualKeyFromQtKey(key->key());
+    if (!key->isAutoRepeat() && (keyCode == 27 || keyCode == 112))
+        m_keyDown = keyCode;
+}
+
+bool mConfig::isWindowKey(QEvent *event) const
 {
     if (event->type() != QEvent::KeyRelease)
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
     const int keyCode = virtualKeyFromQtKey(key->key());
-    return !key->isAutoRepeat() && (keyCode == 27 || keyCode == 112);
+    return !key->isAutoRepeat() && (keyCode == 27 || keyCode == 112) && keyCode == m_keyDown;
+}
+
+void mConfig::keyPressEvent(QKeyEvent *event)
+{
+    notePress(event);
+    QWidget::keyPressEvent(event);
 }
 
 void mConfig::keyReleaseEvent(QKeyEvent *event)
 {
-    if (isWindowKey(event))
+    if (isWindowKey(event)) {
+        m_keyDown = 0;
         Form_KeyUp(virtualKeyFromQtKey(event->key()));
+    }
     QWidget::keyReleaseEvent(event);
 }
 
 bool mConfig::eventFilter(QObject *watched, QEvent *event)
 {
+    notePress(event);
     if (isWindowKey(event)) {
+        m_keyDown = 0;
         // Taken here, before the control with the focus: a line edit would keep the release.
         Form_KeyUp(virtualKeyFromQtKey(static_cast<QKeyEvent *>(event)->key()));
         return true;

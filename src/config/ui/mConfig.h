@@ -91,9 +91,13 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
-    // A key release the window itself acts on (F1, Escape), whichever control it was meant for.
-    static bool isWindowKey(QEvent *event);
+    // A key release the window itself acts on (F1, Escape), whichever control it was meant for,
+    // when the key went down here too: Escape that closes a question asked from this dialog comes
+    // up here, and must not close the dialog and drop its changes as well.
+    bool isWindowKey(QEvent *event) const;
+    void notePress(QEvent *event);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -115,6 +119,7 @@ private:
     bool m_loaded = false;
     bool m_unloading = false; // the reload after closing is running
     bool m_reopen = false; // that reload asked for the dialog again
+    int m_keyDown = 0; // F1 or Escape as it went down in this dialog; 0 once it came up
 };
 
 // Builds the configuration dialog and its tab entry dialog for `form` and lets the main window

@@ -200,6 +200,23 @@ TEST_F(mConfigTest, EscapeDropsWhatOkDidNotSave)
     EXPECT_EQ(form->Label3[0]->text(), QStringLiteral("One"));
 }
 
+TEST_F(mConfigTest, EscapeThatAnsweredAQuestionLeavesTheDialogOpen)
+{
+    start(QByteArray(ThreeTabs));
+    openConfig();
+    config->List1->setCurrentRow(0);
+    config->mUp_Click();
+    config->List1->setCurrentRow(2);
+    config->mUp_Click();
+    const QStringList moved = listLines();
+    // Escape went down in the question, which it closed, and comes up in this dialog.
+    fake.desktop.messageBoxAnswers = { Answer::No };
+    config->mDelete_Click();
+    QTest::keyRelease(config->List1, Qt::Key_Escape);
+    EXPECT_TRUE(config->isVisible());
+    EXPECT_EQ(listLines(), moved);
+}
+
 TEST_F(mConfigTest, ClosingWithNoVisibleEntryKeepsTheDialogOpenOnTheReloadedList)
 {
     start(QByteArray(ThreeTabs));
