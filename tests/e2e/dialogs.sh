@@ -87,5 +87,25 @@ check "F4 opens the configuration dialog" test -n "$CONFIG"
 xdotool windowactivate --sync "${CONFIG:-0}" key Escape
 check "Escape closes the configuration dialog" gone "${PID:-0}" '^Add/Edit items'
 
+# Browse takes the name of a file that is not there yet; OK creates it.
+xdotool key F4
+CONFIG=$(e2e_wait_titled "${PID:-0}" '^Add/Edit items')
+xdotool windowactivate --sync "${CONFIG:-0}" key alt+a
+ENTRY=$(e2e_wait_titled "${PID:-0}" '^Add File$')
+xdotool windowactivate --sync "${ENTRY:-0}" key alt+b
+OPEN=$(e2e_wait_titled "${PID:-0}" '^Open File$')
+check "Browse opens the file dialog" test -n "$OPEN"
+sleep 0.5
+xdotool windowactivate --sync "${OPEN:-0}" type --delay 30 'brand-new'
+shot "$E2E_OUT/dialogs-browse-new-name.png"
+xdotool key Return
+check "the file dialog takes the new name" gone "${PID:-0}" '^Open File$'
+xdotool windowactivate --sync "${ENTRY:-0}" key alt+k
+check "OK in the entry dialog takes the browsed name" gone "${PID:-0}" '^Add File$'
+check "the browsed note is created with its one line" e2e_file_has_bytes "$DIR/brand-new.txt" "New file:$DIR/brand-new.txt\r\n"
+xdotool windowactivate --sync "${CONFIG:-0}" key alt+k
+check "OK closes the configuration dialog again" gone "${PID:-0}" '^Add/Edit items'
+check "Quillet.cfg lists the browsed note" e2e_file_has "$DIR/Quillet.cfg" "^Tab:brand-new.txt	1	$DIR/brand-new.txt	0	txt	"
+
 e2e_quit_all "$DIR"
 e2e_finish
