@@ -10,6 +10,61 @@
 #include <QApplication>
 
 #include <cstdio>
+#include <cstdlib>
+#include <tuple>
+
+namespace {
+
+void say(const QString &text)
+{
+    std::fprintf(stderr, "quillet: %s\n", qUtf8Printable(text));
+}
+
+// Why the window cannot be shown, before Qt is asked: a start from a text console or a service has
+// no display at all, and Qt would end the process with an abort and advice about reinstalling.
+QString missingDisplay()
+{
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY")
+        && qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        return QStringLiteral(
+            "there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY "
+            "is set); start Quillet from the desktop session");
+#endif
+    return QString();
+}
+
+// A display that is named but cannot be opened is only found out by Qt, which treats it as fatal
+// after a few lines about plugins. Said plainly instead, with an ordinary exit code: what Qt says
+// while the application object is made is held back, and passed on only when it was no failure.
+QtMessageHandler g_previousHandler = nullptr;
+QList<std::tuple<QtMsgType, QString, QString>> g_heldMessages; // type, category, text
+
+void holdWhileStarting(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        say(QStringLiteral("the window cannot be shown: no display could be opened (DISPLAY is \"%1\", "
+                           "WAYLAND_DISPLAY is \"%2\")")
+                .arg(qEnvironmentVariable("DISPLAY"), qEnvironmentVariable("WAYLAND_DISPLAY")));
+        std::_Exit(1);
+    }
+    g_heldMessages.append({ type, QString::fromUtf8(context.category), message });
+}
+
+void passOnHeldMessages()
+{
+    for (const auto &[type, category, message] : std::as_const(g_heldMessages)) {
+        const QByteArray name = category.toUtf8();
+        const QMessageLogContext context(nullptr, 0, nullptr, name.constData());
+        if (g_previousHandler)
+            g_previousHandler(type, context, message);
+        else
+            std::fprintf(stderr, "%s\n", qUtf8Printable(message));
+    }
+    g_heldMessages.clear();
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -19,14 +74,25 @@ int main(int argc, char **argv)
     const QString commandLine = quillet::commandLineText(arguments);
 
     // Decided before any QApplication exists, so it runs where there is no display at all.
+    if (const QString mistake = quillet::conversionMistake(commandLine); !mistake.isEmpty()) {
+        say(mistake);
+        return 1;
+    }
     if (const auto request = quillet::conversionRequest(commandLine)) {
         const quillet::ConversionResult result = quillet::ConvertFromCommandLine(*request);
         if (result.exitCode != 0)
-            std::fprintf(stderr, "quillet: %s\n", qUtf8Printable(result.error));
+            say(result.error);
         return result.exitCode;
     }
 
+    if (const QString missing = missingDisplay(); !missing.isEmpty()) {
+        say(missing);
+        return 1;
+    }
+    g_previousHandler = qInstallMessageHandler(holdWhileStarting);
     QApplication app(argc, argv);
+    qInstallMessageHandler(g_previousHandler);
+    passOnHeldMessages();
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setQuitOnLastWindowClosed(false);
 

@@ -23,6 +23,24 @@ QString keptAsMessage(const QString &badCopyPath)
               .arg(QDir::toNativeSeparators(badCopyPath));
 }
 
+// How many safety copies are looked at, at most; far more than anybody keeps.
+constexpr int MaxSafetyCopies = 999;
+
+// The parts of the state the configuration dialog shows and changes, as text: caret positions,
+// bookmarks, the password and the menu's options change elsewhere.
+QString dialogView(const AppState &state)
+{
+    AppState view = state;
+    for (TabEntry &entry : view.TabEntry) {
+        entry.CaretPos = 0;
+        entry.Bookmarks.clear();
+    }
+    view.Settings.WrapLines = false;
+    view.Settings.RarMode = false;
+    view.Settings.PassTimeout = 0;
+    return composeConfig(view, QString());
+}
+
 } // namespace
 
 ConfigStore::ConfigStore(const QString &programFolder)
@@ -39,9 +57,19 @@ QString ConfigStore::legacyPath() const
     return inFolder(m_folder, "Scriva.cfg");
 }
 
+QString ConfigStore::copyPath(int number) const
+{
+    const QString first = inFolder(m_folder, "Quillet.cfg.bad");
+    return number <= 1 ? first : first + QLatin1Char('.') + QString::number(number);
+}
+
 QString ConfigStore::badCopyPath() const
 {
-    return inFolder(m_folder, "Quillet.cfg.bad");
+    for (int number = 1; number < MaxSafetyCopies; ++number) {
+        if (!QFileInfo::exists(copyPath(number)))
+            return copyPath(number);
+    }
+    return copyPath(MaxSafetyCopies);
 }
 
 ConfigLoadReport ConfigStore::load(AppState &state, const QString &editorText)
@@ -57,7 +85,9 @@ ConfigLoadReport ConfigStore::load(AppState &state, const QString &editorText)
         return report;
     };
 
+    m_keptTabLines.clear();
     QString text;
+    QByteArray loadedBytes;
     if (!QFileInfo::exists(path) && !QFileInfo::exists(legacyPath())) {
         // First start: the file begins as whatever the editor holds, which is nothing then.
         text = toCrLf(editorText);
@@ -85,6 +115,7 @@ ConfigLoadReport ConfigStore::load(AppState &state, const QString &editorText)
             report.message += keptAsMessage(badCopyPath());
             return report;
         }
+        loadedBytes = read.data;
         const DecodedText decoded = decodeText(read.data);
         // The file is in the ANSI code page unless its bytes say otherwise.
         m_encoding
@@ -93,11 +124,28 @@ ConfigLoadReport ConfigStore::load(AppState &state, const QString &editorText)
     }
 
     ConfigLoadReport report = loadConfigText(text, state);
-    m_badCopyPending = report.failed;
-    if (report.failed) {
-        report.faultReason = QDir::toNativeSeparators(path) + QStringLiteral(": ") + report.faultReason;
-        report.message += keptAsMessage(badCopyPath());
+    m_keptTabLines = report.unreadTabLines;
+    m_loadedDialogView = dialogView(state);
+    // An incomplete load owes a copy of the file, unless one is there already.
+    m_badCopyPending = false;
+    QString existingCopy;
+    if (report.failed || !m_keptTabLines.isEmpty()) {
+        existingCopy = copyHolding(loadedBytes);
+        m_badCopyPending = existingCopy.isEmpty();
     }
+    if (report.failed)
+        report.faultReason = QDir::toNativeSeparators(path) + QStringLiteral(": ") + report.faultReason;
+    if (!m_keptTabLines.isEmpty())
+        report.message += QLatin1Char('\n')
+            + QStringLiteral(
+                "Those notes stay in %1 until the list is changed in the configuration dialog (F4).")
+                  .arg(QDir::toNativeSeparators(path));
+    if (m_badCopyPending)
+        report.message += keptAsMessage(badCopyPath());
+    else if (!existingCopy.isEmpty())
+        report.message += QLatin1Char('\n')
+            + QStringLiteral("A copy of the file as it was is in %1.")
+                  .arg(QDir::toNativeSeparators(existingCopy));
     return report;
 }
 
@@ -126,29 +174,69 @@ QString ConfigStore::verifierToStore(const AppState &state, const VerifierFuncti
     return m_renewed;
 }
 
-WriteResult ConfigStore::save(const AppState &state, const VerifierFunction &verifier)
+QString ConfigStore::copyHolding(const QByteArray &bytes)
+{
+    // What this run wrote itself holds nothing the copy it made before does not (a reload that
+    // finds the same fault again owes none), and the same faulty file at every start would
+    // otherwise leave a new copy each time.
+    if (!m_lastCopy.isEmpty() && bytes == m_lastWritten)
+        return m_lastCopy;
+    for (int number = 1; number < MaxSafetyCopies && QFileInfo::exists(copyPath(number)); ++number) {
+        const ReadResult copy = readWholeFile(copyPath(number));
+        if (copy.ok && copy.data == bytes)
+            return copyPath(number);
+    }
+    return QString();
+}
+
+WriteResult ConfigStore::keepSafetyCopy()
 {
     const QString path = configPath();
+    if (!QFileInfo::exists(path))
+        return WriteResult { true, QString() };
+    const ReadResult current = readWholeFile(path);
+    if (!current.ok)
+        return WriteResult { false, QStringLiteral("cannot keep a copy before saving: ") + current.error };
+    if (const QString existing = copyHolding(current.data); !existing.isEmpty()) {
+        m_lastCopy = existing;
+        return WriteResult { true, QString() };
+    }
+    const QString target = badCopyPath();
+    const WriteResult copy = writeFileAtomic(target, current.data, FileAccess::OwnerOnly);
+    if (!copy.ok)
+        return WriteResult { false, QStringLiteral("cannot keep a copy before saving: ") + copy.error };
+    m_lastCopy = target;
+    return copy;
+}
 
-    // The state after a failed load lacks whatever came after the fault; keep the user's file
-    // as it stands before overwriting it, and do not overwrite it if that copy cannot be made.
-    if (m_badCopyPending && QFileInfo::exists(path)) {
-        const ReadResult current = readWholeFile(path);
-        if (!current.ok)
-            return WriteResult { false,
-                QStringLiteral("cannot keep a copy before saving: ") + current.error };
-        const WriteResult copy = writeFileAtomic(badCopyPath(), current.data, FileAccess::OwnerOnly);
+WriteResult ConfigStore::save(
+    const AppState &state, const VerifierFunction &verifier, ConfigSaveOrigin origin)
+{
+    // The state after an incomplete load lacks what could not be read; keep the user's file as
+    // it stands before overwriting it, and do not overwrite it if that copy cannot be made.
+    if (m_badCopyPending) {
+        const WriteResult copy = keepSafetyCopy();
         if (!copy.ok)
-            return WriteResult { false, QStringLiteral("cannot keep a copy before saving: ") + copy.error };
+            return copy;
     }
     m_badCopyPending = false;
 
+    // A list the user changed in the dialog is the list they want, without the lines it never showed.
+    if (origin == ConfigSaveOrigin::ConfigDialog && !m_keptTabLines.isEmpty()
+        && dialogView(state) != m_loadedDialogView)
+        m_keptTabLines.clear();
+
+    QString text = composeConfig(state, verifierToStore(state, verifier));
+    for (const QString &line : std::as_const(m_keptTabLines))
+        text += line + QLatin1String("\r\n");
+
     TextEncoding used = m_encoding;
-    const QByteArray bytes
-        = encodeText(composeConfig(state, verifierToStore(state, verifier)), m_encoding, &used);
-    const WriteResult written = writeFileAtomic(path, bytes, FileAccess::OwnerOnly);
-    if (written.ok)
+    const QByteArray bytes = encodeText(text, m_encoding, &used);
+    const WriteResult written = writeFileAtomic(configPath(), bytes, FileAccess::OwnerOnly);
+    if (written.ok) {
         m_encoding = used;
+        m_lastWritten = bytes;
+    }
     return written;
 }
 

@@ -7,16 +7,30 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
 namespace quillet {
 
+// Why a save happens: only a change the user made in the configuration dialog may drop the
+// "Tab:" lines the last load could not use.
+enum class ConfigSaveOrigin {
+    Program, // a note was saved, a password pass ended, an option changed from the menu
+    ConfigDialog, // OK in the configuration dialog
+};
+
 // Owns the configuration file of one program folder. It keeps the encoding the file was read
 // in, so a save writes it back the same way (or as UTF-8 with a BOM when a description needs
-// it), and it guards against the one way a save could lose the user's data: after a load that
-// stopped part-way, the state holds only the tabs read before the fault, so the next save would
-// drop the rest. Before that save the file as it stands is copied to Quillet.cfg.bad.
+// it), and it guards against the ways a save could lose what the user wrote by hand:
+//
+// - After a load that left "Tab:" lines unread (a faulty entry and those after it, or more than
+//   the strip's 21), every save writes those lines back after the tabs, as the file had them, until
+//   the user changes something in the configuration dialog and confirms it: the file never holds
+//   fewer notes than it did behind the user's back.
+// - Before the first save after a load that was not complete, the file as it stands is copied to
+//   Quillet.cfg.bad, or Quillet.cfg.bad.2, .3 ... when that exists: a copy is never overwritten,
+//   and none is made when one of them already holds the same bytes.
 //
 // It does no UI: load() returns what the main window must do and say.
 class ConfigStore
@@ -29,7 +43,8 @@ public:
 
     QString configPath() const; // <folder>/Quillet.cfg
     QString legacyPath() const; // <folder>/Scriva.cfg, taken over when Quillet.cfg is missing
-    QString badCopyPath() const; // <folder>/Quillet.cfg.bad
+    // Where the next safety copy goes: Quillet.cfg.bad, else the first free Quillet.cfg.bad.N.
+    QString badCopyPath() const;
 
     // Reads Quillet.cfg into `state`. When it is missing, Scriva.cfg is copied to it (the old
     // file stays); when neither exists, `editorText` (normally empty) is written as a new
@@ -42,18 +57,31 @@ public:
     // verifier decrypts to (once per run; later saves repeat that replacement). Nothing stored
     // and no password held, or an old verifier that decrypts to nothing: written as it is.
     // Nothing is written, and the reason is returned, when the file or the safety copy owed
-    // after a failed load cannot be written.
-    WriteResult save(const AppState &state, const VerifierFunction &verifier = {});
+    // after an incomplete load cannot be written.
+    WriteResult save(const AppState &state, const VerifierFunction &verifier = {},
+        ConfigSaveOrigin origin = ConfigSaveOrigin::Program);
 
-    // True between a failed load and the save that makes the safety copy.
+    // True between an incomplete load and the save that makes the safety copy.
     bool badCopyPending() const { return m_badCopyPending; }
+    // The "Tab:" lines the last load did not use, written back by every save until the list is
+    // changed in the configuration dialog.
+    const QStringList &keptTabLines() const { return m_keptTabLines; }
 
 private:
     QString verifierToStore(const AppState &state, const VerifierFunction &verifier);
+    QString copyPath(int number) const;
+    WriteResult keepSafetyCopy();
+    // The safety copy that holds `bytes` already, or empty.
+    QString copyHolding(const QByteArray &bytes);
 
     QString m_folder;
     TextEncoding m_encoding = TextEncoding::Windows1252;
     bool m_badCopyPending = false;
+    QStringList m_keptTabLines;
+    QByteArray m_lastWritten; // what this store last wrote to Quillet.cfg
+    QString m_lastCopy; // the safety copy this store last made or found
+    // What the configuration dialog shows of the state as it was loaded, to tell a change there.
+    QString m_loadedDialogView;
     // The old-form verifier last replaced, and what replaced it.
     QString m_renewedFrom;
     QString m_renewed;

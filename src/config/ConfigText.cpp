@@ -64,19 +64,29 @@ public:
     ConfigParser(const QString &text, AppState &state)
         : m_text(text)
         , m_state(state)
-    { }
+    {
+        // A hand edit often leaves the last line without its line break; it reads as if it had one.
+        if (!m_text.isEmpty() && !m_text.endsWith(Lf) && !m_text.endsWith(Cr))
+            m_text += CrLf;
+    }
 
     ConfigLoadReport run()
     {
-        if (readEntries() && readSettings() && readEdge() && readHotkey() && readPassword()
-            && readPassTimeout()) {
-            m_state.LastRequestedTab = 0;
-        }
-        // Whether complete or not, the editor ends up empty with no tab in it.
+        readEntries();
+        readSettings();
+        readEdge();
+        readHotkey();
+        readPassword();
+        readPassTimeout();
+        // Whether complete or not, the editor ends up empty with no tab in it, and the next
+        // slide-in opens the first tab.
         m_state.CurrentTab = -1;
         m_state.TextChanged = false;
-        if (m_report.failed)
-            m_report.message = configErrorMessage();
+        m_state.LastRequestedTab = 0;
+
+        m_report.failed = !m_report.faults.isEmpty();
+        m_report.faultReason = m_report.faults.join(QLatin1String("; "));
+        m_report.message = userMessage();
         return m_report;
     }
 
@@ -85,32 +95,69 @@ private:
 
     int lineOf(int position) const { return int(m_text.left(position).count(Lf)) + 1; }
 
-    bool fail(const QString &reason)
+    bool failAt(int position, const QString &reason)
     {
-        m_report.failed = true;
-        m_report.faultReason = reason;
+        m_report.faults << QStringLiteral("line %1: %2").arg(lineOf(position)).arg(reason);
         return false;
     }
 
-    bool failAt(int position, const QString &reason)
+    QString userMessage() const
     {
-        return fail(QStringLiteral("line %1: %2").arg(lineOf(position)).arg(reason));
+        QStringList parts;
+        if (m_report.failed)
+            parts << configErrorMessage() << m_report.faults;
+        if (m_report.tooManyTabs)
+            parts << QStringLiteral("The strip holds at most %1 notes; the file has more.").arg(MaxTabs);
+        if (!m_report.notLoaded.isEmpty()) {
+            QStringList names;
+            for (const QString &name : m_report.notLoaded)
+                names << quoted(name);
+            parts << QStringLiteral("Not on the strip: %1.").arg(names.join(QLatin1String(", ")));
+        }
+        return parts.join(Lf);
     }
 
-    bool readEntries()
+    // The "Tab:" lines from the one holding `position` to the end, as the file has them.
+    void keepUnreadFrom(int position)
+    {
+        const int lineStart = int(m_text.lastIndexOf(Lf, position - 1)) + 1;
+        const QStringList lines = m_text.mid(lineStart).split(CrLf);
+        for (const QString &line : lines) {
+            const int key = int(line.indexOf(TabKey, 0, Qt::CaseInsensitive));
+            if (key < 0)
+                continue;
+            m_report.unreadTabLines << line;
+            const int keyEnd = key + int(TabKey.size());
+            const int tab = int(line.indexOf(Tab, keyEnd));
+            m_report.notLoaded << line.mid(keyEnd, tab < 0 ? -1 : tab - keyEnd);
+        }
+    }
+
+    void readEntries()
     {
         int index = 0;
         int start = find(TabKey);
-        while (index < MaxTabs && start >= 0) {
+        while (start >= 0) {
             const int next = find(TabKey, start + EntryPrefixLength);
             // Nothing stands before a key at the very first character, so there is no entry there.
             if (start == 0) {
                 start = next;
                 continue;
             }
+            if (index == MaxTabs) {
+                m_report.tooManyTabs = true;
+                keepUnreadFrom(start);
+                break;
+            }
             const QString entryText = next < 0 ? m_text.mid(start - 1) : m_text.mid(start - 1, next - start);
-            if (!readEntry(index, entryText, start))
-                return false;
+            // Only a complete entry becomes a tab: one that stops half-way would be a note with no
+            // type, opened as somebody else's file.
+            TabEntry entry;
+            if (!readEntry(entryText, start, entry)) {
+                keepUnreadFrom(start);
+                break;
+            }
+            m_state.TabEntry[index] = entry;
             ++index;
             start = next;
         }
@@ -126,16 +173,14 @@ private:
             m_state.VisibleTabCount = 1;
             m_report.openConfigDialog = true;
         }
-        return true;
     }
 
-    // Fills slot `index` field by field; a fault leaves the fields before it applied.
-    bool readEntry(int index, const QString &entryText, int position)
+    bool readEntry(const QString &entryText, int position, TabEntry &entry)
     {
-        TabEntry &entry = m_state.TabEntry[index];
         const QStringList fields = entryText.split(Tab);
         const auto failField = [&](const QString &what) {
-            return failAt(position, QStringLiteral("Tab: entry %1: %2").arg(index).arg(what));
+            return failAt(
+                position, QStringLiteral("note %1: %2").arg(quoted(fields[0].mid(EntryPrefixLength)), what));
         };
         const auto present = [&](int field) {
             return field < fields.size()
@@ -151,6 +196,12 @@ private:
             target = *value;
             return true;
         };
+
+        // A short line would take the lines after it into its last fields; name the real fault.
+        const int lineEnd = int(entryText.indexOf(Cr, 1));
+        const qsizetype fieldsOnLine = (lineEnd < 0 ? entryText : entryText.left(lineEnd)).count(Tab) + 1;
+        if (fieldsOnLine < 8)
+            return failField(QStringLiteral("has %1 fields, needs at least 8").arg(fieldsOnLine));
 
         entry.Description = fields[0].mid(EntryPrefixLength);
         if (!readBoolean(1, "Visible", entry.Visible))
@@ -222,37 +273,35 @@ private:
         return true;
     }
 
-    // The `width` characters after `key`, as a number, or `absent` when the key is not there.
-    // Fails the load when the key is there but its value does not convert.
-    bool readFixedWidth(QLatin1String key, int width, qint16 absent, qint16 &target)
+    // The `width` characters after `key`, as a number, or `absent` when the key is not there or
+    // its value does not convert (which is reported).
+    void readFixedWidth(QLatin1String key, int width, qint16 absent, qint16 &target)
     {
+        target = absent;
         const int at = find(key);
-        if (at < 0) {
-            target = absent;
-            return true;
-        }
+        if (at < 0)
+            return;
         const QString raw = m_text.mid(at + key.size(), width);
         const std::optional<qint16> value = toInteger<qint16>(raw);
-        if (!value)
-            return failAt(at, QStringLiteral("\"%1\" value %2 is not a number").arg(key).arg(quoted(raw)));
+        if (!value) {
+            failAt(at, QStringLiteral("\"%1\" value %2 is not a number").arg(key).arg(quoted(raw)));
+            return;
+        }
         target = *value;
-        return true;
     }
 
-    bool readSettings()
+    void readSettings()
     {
         Settings &settings = m_state.Settings;
         settings.Position = 0;
         settings.WrapLines = find(QLatin1String("wrap lines=true")) >= 0;
-        if (!readFixedWidth(QLatin1String("screen coverage (%)="), 2, 50, settings.ScreenCoverage)
-            || !readFixedWidth(QLatin1String("edit with mouse button:"), 1, 2, settings.MouseButton)
-            || !readFixedWidth(QLatin1String("line size="), 3, 30, settings.LineSize))
-            return false;
+        readFixedWidth(QLatin1String("screen coverage (%)="), 2, 50, settings.ScreenCoverage);
+        readFixedWidth(QLatin1String("edit with mouse button:"), 1, 2, settings.MouseButton);
+        readFixedWidth(QLatin1String("line size="), 3, 30, settings.LineSize);
         settings.RarMode = find(QLatin1String("encrypt with rar=true")) >= 0;
-        return true;
     }
 
-    bool readEdge()
+    void readEdge()
     {
         static const QLatin1String edges[] = { QLatin1String("position=left"), QLatin1String("position=top"),
             QLatin1String("position=right"), QLatin1String("position=bottom") };
@@ -266,36 +315,28 @@ private:
         }
         if (!any)
             m_state.Settings.Position = 2;
-        m_report.layoutReached = true;
-        return true;
     }
 
-    bool readHotkey()
+    void readHotkey()
     {
         const QLatin1String key("hotkey=");
         const int at = find(key);
-        if (at >= 0) {
-            const int valueAt = at + key.size();
-            const QChar c = valueAt < m_text.size() ? m_text.at(valueAt) : QChar();
-            m_state.Settings.Hotkey = (c.isNull() || c == Cr) ? QString() : QString(c.toUpper());
-        }
-        m_report.hotkeyReached = true;
-        return true;
+        if (at < 0)
+            return;
+        const int valueAt = at + key.size();
+        const QChar c = valueAt < m_text.size() ? m_text.at(valueAt) : QChar();
+        m_state.Settings.Hotkey = (c.isNull() || c == Cr) ? QString() : QString(c.toUpper());
     }
 
-    // The rest of the line after `key`; fails the load when no CR follows.
-    std::optional<QString> restOfLine(QLatin1String key, int at)
+    // The rest of the line after `key`; the text always ends with a line break, so there is one.
+    QString restOfLine(QLatin1String key, int at) const
     {
         const int valueAt = at + key.size();
         const int cr = int(m_text.indexOf(Cr, valueAt));
-        if (cr < 0) {
-            failAt(at, QStringLiteral("\"%1\" value is not followed by a line break").arg(key));
-            return std::nullopt;
-        }
-        return m_text.mid(valueAt, cr - valueAt);
+        return m_text.mid(valueAt, cr < 0 ? -1 : cr - valueAt);
     }
 
-    bool readPassword()
+    void readPassword()
     {
         // The one-way check has its own key, so a file written now is never mistaken for one with
         // the password encrypted on the older "Password=" line; when both are there, the check
@@ -305,33 +346,28 @@ private:
             if (at < 0)
                 continue;
             // A verifier longer than one line is kept only up to its first line break.
-            const std::optional<QString> value = restOfLine(key, at);
-            if (!value)
-                return false;
-            m_state.Settings.PasswordVerifier = *value;
-            return true;
+            m_state.Settings.PasswordVerifier = restOfLine(key, at);
+            return;
         }
-        return true;
     }
 
-    bool readPassTimeout()
+    void readPassTimeout()
     {
         const QLatin1String key("passtimeout=");
         const int at = find(key);
         if (at < 0)
-            return true;
-        const std::optional<QString> raw = restOfLine(key, at);
-        if (!raw)
-            return false;
-        const std::optional<qint16> minutes = toInteger<qint16>(*raw);
-        if (!minutes)
-            return failAt(at, QStringLiteral("\"%1\" value %2 is not a number").arg(key).arg(quoted(*raw)));
+            return;
+        const QString raw = restOfLine(key, at);
+        const std::optional<qint16> minutes = toInteger<qint16>(raw);
+        if (!minutes) {
+            failAt(at, QStringLiteral("\"%1\" value %2 is not a number").arg(key).arg(quoted(raw)));
+            return;
+        }
         // The file holds one more than the idle minutes.
         m_state.Settings.PassTimeout = qint16(*minutes - 1);
-        return true;
     }
 
-    const QString &m_text;
+    QString m_text;
     AppState &m_state;
     ConfigLoadReport m_report;
 };
@@ -346,6 +382,22 @@ QString booleanText(bool value)
 QString configErrorMessage()
 {
     return QStringLiteral("Error in cfg file! #1");
+}
+
+QString unusableHotkeyMessage(const QString &key)
+{
+    if (key.isEmpty())
+        return QString(); // no hotkey at all is not a problem
+    const QChar c = key.at(0);
+    const bool letter = c >= QLatin1Char('A') && c <= QLatin1Char('Z');
+    const bool digit = c >= QLatin1Char('0') && c <= QLatin1Char('9');
+    if (key.size() == 1 && (letter || digit))
+        return QString();
+    return QStringLiteral(
+        "Hotkey (windows-%1) is not a key that can be used as the hotkey (character code %2): "
+        "choose a letter A-Z or a digit 0-9 in the configuration (F4).")
+        .arg(key)
+        .arg(c.unicode());
 }
 
 ConfigLoadReport loadConfigText(const QString &crlfText, AppState &state)

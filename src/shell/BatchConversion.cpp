@@ -98,6 +98,16 @@ std::optional<ConversionRequest> conversionRequest(const QString &commandLine)
     return ConversionRequest { parts.at(1), parts.at(2) };
 }
 
+QString conversionMistake(const QString &commandLine)
+{
+    if (commandLine.count(u'/') < 2)
+        return QString();
+    const std::optional<ConversionRequest> request = conversionRequest(commandLine);
+    if (request && !request->source.isEmpty() && !request->target.isEmpty())
+        return QString();
+    return QStringLiteral("a conversion takes two file names in the current folder");
+}
+
 ConversionResult ConvertFromCommandLine(const ConversionRequest &request)
 {
     const QString ending = request.target.right(3).toUpper();

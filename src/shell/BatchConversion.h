@@ -18,6 +18,11 @@ struct ConversionRequest
 // The first part is ignored; the others are used as they are, without trimming.
 std::optional<ConversionRequest> conversionRequest(const QString &commandLine);
 
+// What to tell a user whose command line looks like a conversion ("/source/target") but is not
+// one: it holds two or more "/" and does not split into a source and a target (a name with "/" in
+// it, or an empty name). Empty for any other command line.
+QString conversionMistake(const QString &commandLine);
+
 struct ConversionResult
 {
     int exitCode = 0;

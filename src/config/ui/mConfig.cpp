@@ -429,7 +429,7 @@ void mConfig::ConfOK_Click()
     if (m_form.session().known())
         m_form.session().reEncryptAll();
     // Closing reloads the file; when it could not be written that would undo the user's changes.
-    if (!m_form.SaveConfig())
+    if (!m_form.SaveConfig(ConfigSaveOrigin::ConfigDialog))
         return;
 
     if (List1->count() > 0)

@@ -31,7 +31,9 @@ int fileTypeCode(const TabEntry &tab)
 
 void Form1::LoadData(qint16 index)
 {
-    if (index < 0 || index >= MaxTabs)
+    // Slots beyond the list hold what earlier loads left there, or an entry that never loaded
+    // completely: none of them is a tab.
+    if (index < 0 || index >= MaxTabs || index > m_state.LastTabIndex)
         return;
     ensureEditor();
     const TabEntry &tab = m_state.TabEntry[index];

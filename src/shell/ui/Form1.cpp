@@ -234,13 +234,15 @@ void Form1::LoadConfig()
 {
     GetWorkArea();
     const ConfigLoadReport report = m_configStore.load(m_state, rtfData ? rtfData->Text() : QString());
+    if (report.failed)
+        qWarning("Quillet: %s", qUtf8Printable(report.faultReason));
+    // A file with a mistake still gives the tabs read before it, along the configured edge, with the
+    // configuration square and F4 there to put it right.
     applyTabLabels();
     if (report.openConfigDialog && m_collaborators.showConfigDialog)
         m_collaborators.showConfigDialog();
-    if (report.layoutReached)
-        applyLayout();
-    if (report.hotkeyReached)
-        registerHotkey();
+    applyLayout();
+    registerHotkey();
     m_session->adoptDecryptedFiles();
 
     // What the editor held is not saved here: the loader always leaves an empty editor.
@@ -249,7 +251,7 @@ void Form1::LoadConfig()
     m_state.CurrentTab = -1;
     m_state.TextChanged = false;
 
-    if (report.failed)
+    if (!report.message.isEmpty())
         showMessage(report.message);
 }
 
@@ -317,7 +319,10 @@ void Form1::registerHotkey()
     const QString key = m_state.Settings.Hotkey;
     if (key.isEmpty() || m_state.HotkeyRegistered)
         return;
-    if (!m_platform.hotkey.registerHotkey(HotkeyId, key.at(0)))
+    const QString unusable = unusableHotkeyMessage(key);
+    if (!unusable.isEmpty())
+        showMessage(unusable);
+    else if (!m_platform.hotkey.registerHotkey(HotkeyId, key.at(0)))
         showMessage(QStringLiteral("Hotkey (windows-") + key
             + QStringLiteral(") already taken by another application"));
     // The key arrives in a native event filter: only recorded there, handled from the event queue.
@@ -341,12 +346,12 @@ void Form1::registerHotkey()
     m_state.HotkeyRegistered = true;
 }
 
-bool Form1::SaveConfig()
+bool Form1::SaveConfig(ConfigSaveOrigin origin)
 {
     if (m_configWritesHeld)
         return true;
     // While the password is known, the file gets a fresh check of it.
-    const WriteResult result = m_configStore.save(m_state, makePasswordVerifier);
+    const WriteResult result = m_configStore.save(m_state, makePasswordVerifier, origin);
     if (!result.ok)
         showMessage(QStringLiteral("Could not save the configuration: ") + result.error);
     return result.ok;

@@ -71,8 +71,10 @@ public:
     void showStrip();
 
     void LoadConfig();
-    // False when Quillet.cfg could not be written; the user has been told why.
-    bool SaveConfig();
+    // False when Quillet.cfg could not be written; the user has been told why. The configuration
+    // dialog says so when its OK saves: only a change made there drops the "Tab:" lines a faulty or
+    // overfull file left unread.
+    bool SaveConfig(ConfigSaveOrigin origin = ConfigSaveOrigin::Program);
     // While the returned object lives, SaveConfig leaves Quillet.cfg as it is: the tab list in
     // memory holds changes a dialog has not confirmed, which a save on the way (the editor sliding
     // out for a password question) must not write. What else changed meanwhile is written by the

@@ -144,6 +144,29 @@ TEST_F(mConfigTest, MarkingAnEntryBacksItsFileUpBeforeSavingIt)
     EXPECT_TRUE(saved.contains("Tab:Three\t0\tthree.rtf")) << saved.constData();
 }
 
+// A hand edit broke the last of the three lines: the dialog lists two notes, and the broken line
+// stays in the file until the user changes the list there.
+TEST_F(mConfigTest, OnlyAChangeHereDropsTheLinesAFaultLeftUnread)
+{
+    const QByteArray broken
+        = QByteArray(ThreeTabs).replace("Tab:Three\t1\tthree.rtf\t0\trtf", "Tab:Three\t1");
+    start(broken);
+    ASSERT_EQ(state.LastTabIndex, 1);
+
+    openConfig();
+    config->ConfOK_Click(); // nothing changed
+    EXPECT_TRUE(readFile(QStringLiteral("Quillet.cfg")).contains("Tab:Three\t1\t"))
+        << readFile("Quillet.cfg").constData();
+
+    openConfig();
+    config->List1->item(1)->setCheckState(Qt::Checked);
+    config->ConfOK_Click();
+    const QByteArray saved = readFile(QStringLiteral("Quillet.cfg"));
+    EXPECT_TRUE(saved.contains("Tab:Two\t1\ttwo.txt")) << saved.constData();
+    EXPECT_FALSE(saved.contains("Tab:Three")) << saved.constData();
+    EXPECT_EQ(readFile(QStringLiteral("Quillet.cfg.bad")), broken);
+}
+
 class CoverageTest : public ConfigDialogTest, public ::testing::WithParamInterface<const char *>
 { };
 

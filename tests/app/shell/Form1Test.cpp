@@ -9,8 +9,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialog>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -133,16 +135,146 @@ TEST_F(Form1Test, WrapLinesSetsTheWideRightMargin)
     EXPECT_EQ(form->rtfData->RightMargin(), 300000);
 }
 
-TEST_F(Form1Test, BrokenConfigurationIsReportedAndTheStripStillShows)
+// A hand-edited file: two good notes on the left edge, then a "Tab:" line with 4 of its 9
+// fields, then one more note.
+QByteArray brokenConfig(const QString &folder)
 {
-    writeConfig("Position=Left\r\nTab:Only\t1\r\n");
+    const QByteArray good = QDir::toNativeSeparators(folder + QStringLiteral("/good.txt")).toLocal8Bit();
+    return "Position=Left\r\n"
+           "Hotkey=K\r\n"
+           "Tab:One\t1\t"
+        + good
+        + "\t0\ttxt\t255-255-192\t0-0-0\t0\t0\r\n"
+          "Tab:Two\t1\t"
+        + good
+        + "\t0\ttxt\t192-224-255\t0-0-0\t0\t0\r\n"
+          "Tab:Short\t1\tC:\\notes\\short.txt\t0\r\n"
+          "Tab:After\t1\tC:\\notes\\after.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n";
+}
+
+TEST_F(Form1Test, AFaultKeepsTheTabsBeforeItOnTheStripAlongItsEdge)
+{
+    writeConfig(brokenConfig(folder.path()));
     auto form = start();
     ASSERT_TRUE(form);
+
     const QStringList messages = fake.effects.filter(QStringLiteral("messageBox: Error in cfg file! #1"));
     ASSERT_EQ(messages.size(), 1);
-    EXPECT_TRUE(messages.first().contains(QStringLiteral("Quillet.cfg.bad")));
-    EXPECT_TRUE(form->isVisible());
+    const QString message = messages.first();
+    EXPECT_TRUE(message.contains(QStringLiteral("\nline 5: "))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("has 4 fields, needs at least 8"))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("\"Short\", \"After\""))) << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("Quillet.cfg.bad"))) << message.toStdString();
+
+    EXPECT_EQ(state.LastTabIndex, 1);
+    EXPECT_EQ(configDialogOpened, 0);
+    EXPECT_TRUE(form->Label3[0]->isVisible());
+    EXPECT_TRUE(form->Label3[1]->isVisible());
+    EXPECT_FALSE(form->Label3[2]->isVisible());
+    EXPECT_EQ(form->Label3[1]->toolTip(), QStringLiteral("Two"));
+    // A thin strip down the left edge of the work area, the tabs one above the other.
+    EXPECT_EQ(form->geometry().left(), 0);
+    EXPECT_LE(form->width(), 3);
+    EXPECT_GT(form->height(), 500);
+    EXPECT_GT(form->Label3[1]->geometry().top(), form->Label3[0]->geometry().top());
+    EXPECT_GT(form->Label3[0]->height(), form->Label3[0]->width());
+    EXPECT_TRUE(form->Label1->isVisible());
+    EXPECT_TRUE(fake.hotkey.isRegistered(95));
+}
+
+TEST_F(Form1Test, AFaultLeavesTheConfigurationReachable)
+{
+    // The first entry is the faulty one: no tab at all, so the dialog opens by itself.
+    writeConfig("Position=Bottom\r\nTab:Short\t1\tC:\\notes\\short.txt\t0\r\n");
+    auto form = start();
+    ASSERT_TRUE(form);
+    EXPECT_EQ(configDialogOpened, 1);
+    EXPECT_EQ(state.Settings.Position, 4);
+
+    // And again from the strip: F4 and the configuration square.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->Command1 != nullptr; }, 2000));
+    QTest::keyRelease(form->Command1, Qt::Key_F4);
+    EXPECT_EQ(configDialogOpened, 2);
+    ASSERT_TRUE(form->Label1->isVisible());
+    QTest::mouseClick(form->Label1, Qt::LeftButton);
+    EXPECT_EQ(configDialogOpened, 3);
+}
+
+TEST_F(Form1Test, SavingAndQuittingAfterAFaultKeepEveryTabLineAndEveryCopy)
+{
+    const QByteArray original = brokenConfig(folder.path());
+    writeConfig(original);
+    {
+        QFile good(folder.filePath(QStringLiteral("good.txt")));
+        ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+        good.write("note\r\n");
+    }
+    {
+        QFile older(folder.filePath(QStringLiteral("Quillet.cfg.bad")));
+        ASSERT_TRUE(older.open(QIODevice::WriteOnly));
+        older.write("an older copy");
+    }
+    auto form = start();
+    ASSERT_TRUE(form);
+    QSignalSpy unloaded(form.get(), &Form1::unloaded);
+
+    // A second launch opens the first note, the user types, and "quillet /quit" saves it on the way out.
+    fake.instance.deliver(QStringLiteral("aa"));
+    test::runQueuedEvents();
+    ASSERT_TRUE(state.EditorShown);
+    ASSERT_EQ(state.CurrentTab, 0);
+    form->rtfData->setSelStart(0);
+    form->rtfData->setSelText(QStringLiteral("typed "));
+    ASSERT_TRUE(state.TextChanged);
+    fake.instance.deliver(QStringLiteral("/quit"));
+    test::runQueuedEvents();
+    ASSERT_TRUE(unloaded.wait(2000));
+
+    QFile note(folder.filePath(QStringLiteral("good.txt")));
+    ASSERT_TRUE(note.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(note.readAll().startsWith("typed note"));
+    const QByteArray saved = readConfig();
+    EXPECT_EQ(saved.count("Tab:"), original.count("Tab:")) << saved.constData();
+    EXPECT_TRUE(saved.contains("Tab:Short\t1\tC:\\notes\\short.txt\t0\r\n")) << saved.constData();
+    EXPECT_TRUE(saved.contains("Tab:After\t")) << saved.constData();
+
+    QFile older(folder.filePath(QStringLiteral("Quillet.cfg.bad")));
+    ASSERT_TRUE(older.open(QIODevice::ReadOnly));
+    EXPECT_EQ(older.readAll(), QByteArray("an older copy"));
+    QFile copy(folder.filePath(QStringLiteral("Quillet.cfg.bad.2")));
+    ASSERT_TRUE(copy.open(QIODevice::ReadOnly));
+    EXPECT_EQ(copy.readAll(), original);
+}
+
+TEST_F(Form1Test, AnEntryThatDidNotLoadCompletelyIsNeverOpened)
+{
+    writeConfig("Position=Top\r\nTab:aa\t1\tC:\\notes\\x.txt\t0\r\n");
+    auto form = start();
+    ASSERT_TRUE(form);
+    ASSERT_EQ(fake.effects.filter(QStringLiteral("messageBox: Error in cfg file! #1")).size(), 1);
+
+    // Any second launch hands "aa" over, which opens the last requested tab.
+    fake.instance.deliver(QStringLiteral("aa"));
+    test::runQueuedEvents();
+    form->LoadData(0);
+
+    EXPECT_TRUE(fake.effects.filter(QStringLiteral("shellOpen")).isEmpty())
+        << fake.effects.join('\n').toStdString();
+    EXPECT_TRUE(fake.effects.filter(QStringLiteral("Could not open")).isEmpty());
     EXPECT_EQ(state.CurrentTab, -1);
+}
+
+TEST_F(Form1Test, AHotkeyThatIsNoKeyIsNamedAsSuch)
+{
+    writeConfig(QByteArray(WorkedExample).replace("Hotkey=N", "Hotkey=\xC3"));
+    auto form = start();
+    ASSERT_TRUE(form);
+    EXPECT_TRUE(fake.effects.filter(QStringLiteral("already taken")).isEmpty());
+    const QStringList messages = fake.effects.filter(
+        QStringLiteral("messageBox: Hotkey (windows-\u00c3) is not a key that can be used"));
+    EXPECT_EQ(messages.size(), 1) << fake.effects.join('\n').toStdString();
+    EXPECT_FALSE(fake.hotkey.isRegistered(95));
+    EXPECT_TRUE(fake.effects.filter(QStringLiteral("Error in cfg file")).isEmpty());
 }
 
 TEST_F(Form1Test, SecondInstanceHandsOverItsCommandLineAndShowsNothing)

@@ -187,7 +187,7 @@ const QByteArray BrokenFile = "Line Size=30\r\n"
                               "Tab:Broken\tmaybe\tC:\\broken.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n"
                               "Tab:Unread\t1\tC:\\unread.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n";
 
-TEST_F(ConfigStoreTest, KeepsTheFileAsItWasBeforeSavingAfterAFailedLoad)
+TEST_F(ConfigStoreTest, AFailedLoadNeitherLosesTheUnreadNotesNorItsSafetyCopies)
 {
     writeFile("Quillet.cfg", BrokenFile);
     ConfigStore store(m_dir.path());
@@ -198,29 +198,139 @@ TEST_F(ConfigStoreTest, KeepsTheFileAsItWasBeforeSavingAfterAFailedLoad)
     ASSERT_TRUE(report.failed);
     EXPECT_TRUE(report.faultReason.contains(QDir::toNativeSeparators(path("Quillet.cfg"))))
         << report.faultReason;
-    EXPECT_TRUE(report.message.startsWith("Error in cfg file! #1\n")) << report.message;
+    EXPECT_TRUE(report.message.startsWith("Error in cfg file! #1\nline 3: ")) << report.message;
+    EXPECT_TRUE(report.message.contains("\"Broken\", \"Unread\"")) << report.message;
     EXPECT_TRUE(report.message.contains(QDir::toNativeSeparators(path("Quillet.cfg.bad")))) << report.message;
+    EXPECT_EQ(state.LastTabIndex, 0);
     EXPECT_TRUE(store.badCopyPending());
     EXPECT_FALSE(QFileInfo::exists(path("Quillet.cfg.bad")));
 
-    // The save writes only what was read, so the copy is what keeps "Unread".
-    state.LastTabIndex = 0;
-    ASSERT_TRUE(store.save(state).ok);
-    EXPECT_EQ(readFile("Quillet.cfg.bad"), BrokenFile);
-    EXPECT_FALSE(readFile("Quillet.cfg").contains("Unread"));
-    EXPECT_FALSE(store.badCopyPending());
-
-    // Later saves leave the copy alone.
+    // A save (a note was saved, the program quits) keeps the copy and writes the unread lines back.
     state.TabEntry[0].CaretPos = 99;
     ASSERT_TRUE(store.save(state).ok);
     EXPECT_EQ(readFile("Quillet.cfg.bad"), BrokenFile);
+    const QByteArray saved = readFile("Quillet.cfg");
+    EXPECT_TRUE(saved.contains("Tab:Kept\t1\tC:\\kept.txt\t0\ttxt\t1-2-3\t0-0-0\t99\t0\r\n"))
+        << saved.constData();
+    EXPECT_TRUE(saved.endsWith("Tab:Broken\tmaybe\tC:\\broken.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n"
+                               "Tab:Unread\t1\tC:\\unread.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n"))
+        << saved.constData();
+    EXPECT_FALSE(store.badCopyPending());
 
-    // A new failure replaces the older copy at the next save.
-    const QByteArray brokenAgain = QByteArray(BrokenFile).replace("Unread", "Other");
-    writeFile("Quillet.cfg", brokenAgain);
-    ASSERT_TRUE(store.load(state).failed);
+    // Reloaded in the same run (the configuration dialog closed), the fault is found again in what
+    // this run wrote itself: no second copy of that.
+    const ConfigLoadReport reload = store.load(state);
+    ASSERT_TRUE(reload.failed);
+    EXPECT_TRUE(reload.message.endsWith(
+        "A copy of the file as it was is in " + QDir::toNativeSeparators(path("Quillet.cfg.bad")) + "."))
+        << reload.message;
     ASSERT_TRUE(store.save(state).ok);
-    EXPECT_EQ(readFile("Quillet.cfg.bad"), brokenAgain);
+    EXPECT_FALSE(QFileInfo::exists(path("Quillet.cfg.bad.2")));
+    EXPECT_EQ(readFile("Quillet.cfg"), saved);
+
+    // The next run finds the same fault in what was saved: the first copy stays as it was and the
+    // new one gets the next number.
+    ConfigStore nextRun(m_dir.path());
+    ASSERT_TRUE(nextRun.load(state).failed);
+    EXPECT_EQ(nextRun.badCopyPath(), path("Quillet.cfg.bad.2"));
+    ASSERT_TRUE(nextRun.save(state).ok);
+    EXPECT_EQ(readFile("Quillet.cfg.bad"), BrokenFile);
+    EXPECT_EQ(readFile("Quillet.cfg.bad.2"), saved);
+
+    // A file that a copy already holds is not copied again.
+    ConfigStore thirdRun(m_dir.path());
+    const ConfigLoadReport third = thirdRun.load(state);
+    ASSERT_TRUE(third.failed);
+    EXPECT_TRUE(third.message.contains(QDir::toNativeSeparators(path("Quillet.cfg.bad.2")))) << third.message;
+    ASSERT_TRUE(thirdRun.save(state).ok);
+    EXPECT_FALSE(QFileInfo::exists(path("Quillet.cfg.bad.3")));
+    EXPECT_EQ(readFile("Quillet.cfg"), saved);
+}
+
+TEST_F(ConfigStoreTest, OnlyAChangeInTheConfigurationDialogDropsTheUnreadLines)
+{
+    writeFile("Quillet.cfg", BrokenFile);
+    ConfigStore store(m_dir.path());
+    AppState state;
+    ASSERT_TRUE(store.load(state).failed);
+    ASSERT_EQ(store.keptTabLines().size(), 2);
+
+    // OK with nothing changed, and caret positions or bookmarks changed elsewhere, keep them.
+    state.TabEntry[0].CaretPos = 5;
+    state.TabEntry[0].Bookmarks = "0-3";
+    ASSERT_TRUE(store.save(state, {}, ConfigSaveOrigin::ConfigDialog).ok);
+    EXPECT_TRUE(readFile("Quillet.cfg").contains("Tab:Unread"));
+
+    // A change the user made there is the list they want.
+    state.TabEntry[0].Visible = false;
+    ASSERT_TRUE(store.save(state, {}, ConfigSaveOrigin::ConfigDialog).ok);
+    const QByteArray saved = readFile("Quillet.cfg");
+    EXPECT_FALSE(saved.contains("Tab:Unread")) << saved.constData();
+    EXPECT_FALSE(saved.contains("Tab:Broken")) << saved.constData();
+    EXPECT_TRUE(saved.contains("Tab:Kept\t0\t")) << saved.constData();
+    EXPECT_TRUE(store.keptTabLines().isEmpty());
+    // The file as it was is in the copy.
+    EXPECT_EQ(readFile("Quillet.cfg.bad"), BrokenFile);
+}
+
+TEST_F(ConfigStoreTest, NotesBeyondTheTwentyFirstAreNamedKeptAndCopied)
+{
+    QByteArray file = "Position=Left\r\n";
+    for (int i = 0; i < MaxTabs + 2; ++i)
+        file += QStringLiteral("Tab:Note %1\t1\tC:\\n%1.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n")
+                    .arg(i)
+                    .toLatin1();
+    writeFile("Quillet.cfg", file);
+    ConfigStore store(m_dir.path());
+    AppState state;
+
+    const ConfigLoadReport report = store.load(state);
+
+    EXPECT_FALSE(report.failed);
+    EXPECT_TRUE(report.message.contains("\"Note 21\", \"Note 22\"")) << report.message;
+    EXPECT_TRUE(report.message.contains(QDir::toNativeSeparators(path("Quillet.cfg.bad")))) << report.message;
+    EXPECT_EQ(state.LastTabIndex, MaxTabs - 1);
+
+    ASSERT_TRUE(store.save(state).ok);
+    EXPECT_EQ(readFile("Quillet.cfg.bad"), file);
+    const QByteArray saved = readFile("Quillet.cfg");
+    EXPECT_EQ(saved.count("Tab:"), MaxTabs + 2);
+    EXPECT_TRUE(saved.endsWith("Tab:Note 21\t1\tC:\\n21.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n"
+                               "Tab:Note 22\t1\tC:\\n22.txt\t0\ttxt\t1-2-3\t0-0-0\t0\t0\r\n"))
+        << saved.constData();
+}
+
+// Files as hand edits leave them: each loads completely and saves as the writer's own CR LF.
+TEST_F(ConfigStoreTest, LineEndsAsHandEditsLeaveThem)
+{
+    const QByteArray crlf = fixtureBytes("worked-example.cfg");
+    ASSERT_TRUE(crlf.endsWith("\r\n"));
+    const QByteArray noFinal = crlf.chopped(2);
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        { "crlf_without_final_line_break", noFinal },
+        { "lf_only", QByteArray(crlf).replace("\r\n", "\n") },
+        { "lf_only_without_final_line_break", QByteArray(noFinal).replace("\r\n", "\n") },
+        { "cr_only_without_final_line_break", QByteArray(noFinal).replace("\r\n", "\r") },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile("Quillet.cfg", c.bytes);
+        ConfigStore store(m_dir.path());
+        AppState state;
+        const ConfigLoadReport report = store.load(state);
+        ASSERT_FALSE(report.failed) << report.faultReason;
+        EXPECT_TRUE(report.message.isEmpty()) << report.message;
+        EXPECT_EQ(state.LastTabIndex, 1);
+        EXPECT_EQ(state.TabEntry[1].Bookmarks, "0-120-877");
+        ASSERT_TRUE(store.save(state).ok);
+        EXPECT_EQ(readFile("Quillet.cfg"), crlf);
+        EXPECT_FALSE(QFileInfo::exists(path("Quillet.cfg.bad")));
+    }
 }
 
 TEST_F(ConfigStoreTest, NoCopyWhenTheFileWasRepairedAndReloadedFirst)
@@ -244,8 +354,8 @@ TEST_F(ConfigStoreTest, RefusesToSaveWhenTheSafetyCopyCannotBeMade)
     ConfigStore store(m_dir.path());
     AppState state;
     ASSERT_TRUE(store.load(state).failed);
-    // A folder where the copy should go makes the copy fail.
-    ASSERT_TRUE(QDir(m_dir.path()).mkdir("Quillet.cfg.bad"));
+    // The copy's name leads into a folder that does not exist (root may write anywhere else).
+    ASSERT_TRUE(QFile::link(m_dir.filePath("missing/Quillet.cfg.bad"), path("Quillet.cfg.bad")));
 
     const WriteResult saved = store.save(state);
 

@@ -51,8 +51,7 @@ TEST(LoadConfigText, WorkedExampleGivesStatedValues)
     ASSERT_FALSE(report.failed) << report.faultReason.toStdString();
     EXPECT_TRUE(report.message.isEmpty());
     EXPECT_FALSE(report.openConfigDialog);
-    EXPECT_TRUE(report.layoutReached);
-    EXPECT_TRUE(report.hotkeyReached);
+    EXPECT_TRUE(report.unreadTabLines.isEmpty());
 
     const Settings &s = state.Settings;
     EXPECT_FALSE(s.WrapLines);
@@ -125,19 +124,27 @@ TEST(LoadConfigText, EmptyTextGivesDefaultsAndAsksForAFirstEntry)
     EXPECT_TRUE(state.Settings.Hotkey.isEmpty());
 }
 
-TEST(LoadConfigText, KeepsAtMostTwentyOneEntries)
+TEST(LoadConfigText, KeepsAtMostTwentyOneEntriesAndNamesTheRest)
 {
     QStringList lines { "Wrap lines=False" };
-    for (int i = 0; i < MaxTabs + 1; ++i)
+    for (int i = 0; i < MaxTabs + 2; ++i)
         lines << tabLine(QStringLiteral("Note %1").arg(i));
+    lines << "Line Size=45";
     AppState state;
 
-    ASSERT_FALSE(loadConfigText(crlfLines(lines), state).failed);
+    const ConfigLoadReport report = loadConfigText(crlfLines(lines), state);
 
+    EXPECT_FALSE(report.failed);
+    EXPECT_TRUE(report.tooManyTabs);
     EXPECT_EQ(state.LastTabIndex, MaxTabs - 1);
     EXPECT_EQ(state.VisibleTabCount, MaxTabs);
     EXPECT_EQ(state.TabEntry[MaxTabs - 1].Description, "Note 20");
-    EXPECT_FALSE(composeConfig(state, QString()).contains("Note 21"));
+    EXPECT_EQ(state.Settings.LineSize, 45);
+    EXPECT_EQ(report.notLoaded, QStringList({ "Note 21", "Note 22" }));
+    EXPECT_EQ(report.unreadTabLines, QStringList({ tabLine("Note 21"), tabLine("Note 22") }));
+    EXPECT_TRUE(report.message.contains("at most 21 notes")) << report.message.toStdString();
+    EXPECT_TRUE(report.message.contains("\"Note 21\", \"Note 22\"")) << report.message.toStdString();
+    EXPECT_FALSE(report.message.contains("Error in cfg file")) << report.message.toStdString();
 }
 
 TEST(LoadConfigText, KeyAtVeryFirstCharacterIsNotAnEntry)
@@ -159,7 +166,8 @@ TEST(LoadConfigText, TabKeyInsideDescriptionSplitsTheLine)
         EXPECT_EQ(state.LastTabIndex, 0);
         EXPECT_EQ(state.TabEntry[0].Description, "Tail");
     }
-    // Further down, the head before the split has too few fields: the load stops there.
+    // Further down, the head before the split has too few fields: the load stops there, and the
+    // whole line is what the file keeps.
     {
         AppState state;
         state.LastTabIndex = 6;
@@ -167,9 +175,9 @@ TEST(LoadConfigText, TabKeyInsideDescriptionSplitsTheLine)
             = loadConfigText(crlfLines({ "Line Size=30", tabLine("Good"), tabLine("Mytab:Tail") }), state);
         EXPECT_TRUE(report.failed);
         EXPECT_TRUE(report.faultReason.contains("needs at least 8")) << report.faultReason.toStdString();
-        EXPECT_EQ(state.LastTabIndex, 6);
+        EXPECT_EQ(state.LastTabIndex, 0);
         EXPECT_EQ(state.TabEntry[0].Description, "Good");
-        EXPECT_EQ(state.TabEntry[1].Description, "M");
+        EXPECT_EQ(report.unreadTabLines, QStringList { tabLine("Mytab:Tail") });
     }
 }
 
@@ -426,7 +434,6 @@ TEST(LoadConfigText, HotkeyIsSearchedInTheWholeText)
         state.Settings.Hotkey = "Q";
         const ConfigLoadReport report = loadConfigText(crlfLines(c.lines), state);
         ASSERT_FALSE(report.failed);
-        EXPECT_TRUE(report.hotkeyReached);
         EXPECT_EQ(state.Settings.Hotkey, c.expected);
     }
 }
@@ -450,21 +457,20 @@ TEST(LoadConfigText, EdgeKeysAreTestedInOrderAndTheLastPresentWins)
         AppState state;
         const ConfigLoadReport report = loadConfigText(crlfLines(c.lines), state);
         ASSERT_FALSE(report.failed);
-        EXPECT_TRUE(report.layoutReached);
         EXPECT_EQ(state.Settings.Position, c.position);
     }
 }
 
-// Faults: where the load stops decides what was applied.
-enum class StopsIn { Entries, Settings, Password };
-
+// Faults in a hand-edited file: the entries before a faulty one are tabs, the faulty one and
+// those after it are not (their slots keep what they held), and every setting is read anyway.
 struct FaultCase
 {
     std::string name;
     QStringList lines;
-    bool endWithLineBreak;
-    StopsIn stopsIn;
-    QString reasonPart;
+    QString reasonPart; // in the message, after "line N: "
+    int line; // where the fault is
+    qint16 lastTabIndex;
+    QStringList notLoaded;
 };
 
 void PrintTo(const FaultCase &c, std::ostream *os)
@@ -475,99 +481,171 @@ void PrintTo(const FaultCase &c, std::ostream *os)
 class LoadFaultTest : public ::testing::TestWithParam<FaultCase>
 { };
 
-TEST_P(LoadFaultTest, StopsWhereTheFaultIsAndKeepsWhatCameBefore)
+TEST_P(LoadFaultTest, KeepsTheTabsBeforeTheFaultAndEverySetting)
 {
     const FaultCase &c = GetParam();
-    QString text = crlfLines(c.lines);
-    if (!c.endWithLineBreak)
-        text.chop(2);
 
     AppState state;
     state.LastTabIndex = 7;
-    state.VisibleTabCount = 5;
     state.CurrentTab = 3;
     state.TextChanged = true;
-    state.LastRequestedTab = 2;
-    state.Settings.ScreenCoverage = 77;
-    state.Settings.Position = 3;
-    state.Settings.Hotkey = "Q";
+    state.LastRequestedTab = 5;
     state.Settings.PasswordVerifier = "old";
     state.Settings.PassTimeout = 4;
+    // Slots of earlier loads: a faulty entry must not leave half of itself in one.
+    for (TabEntry &slot : state.TabEntry)
+        slot = { "Earlier", true, "C:\\earlier.txt", false, "txt", "1-1-1", "0-0-0", 0, "0", false };
 
-    const ConfigLoadReport report = loadConfigText(text, state);
+    const ConfigLoadReport report = loadConfigText(crlfLines(c.lines), state);
 
     ASSERT_TRUE(report.failed);
-    EXPECT_TRUE(report.faultReason.contains(c.reasonPart)) << report.faultReason.toStdString();
-    EXPECT_EQ(report.message, "Error in cfg file! #1");
+    const QString expectedStart = QStringLiteral("Error in cfg file! #1\nline %1: ").arg(c.line);
+    EXPECT_TRUE(report.message.startsWith(expectedStart)) << report.message.toStdString();
+    EXPECT_TRUE(report.message.contains(c.reasonPart)) << report.message.toStdString();
     EXPECT_EQ(state.CurrentTab, -1);
     EXPECT_FALSE(state.TextChanged);
-    EXPECT_EQ(state.LastRequestedTab, 2); // reset only by a complete load
-    EXPECT_EQ(state.Settings.PassTimeout, 4);
-    // The first entry is good in every case and was applied before the fault.
-    EXPECT_EQ(state.TabEntry[0].Description, "Good");
+    EXPECT_EQ(state.LastRequestedTab, 0);
 
-    switch (c.stopsIn) {
-    case StopsIn::Entries:
-        EXPECT_EQ(state.LastTabIndex, 7);
-        EXPECT_EQ(state.VisibleTabCount, 5);
-        EXPECT_EQ(state.Settings.ScreenCoverage, 77);
-        EXPECT_EQ(state.Settings.Position, 3);
-        EXPECT_FALSE(report.layoutReached);
-        EXPECT_FALSE(report.hotkeyReached);
-        break;
-    case StopsIn::Settings:
-        EXPECT_EQ(state.LastTabIndex, 0);
-        EXPECT_EQ(state.Settings.Position, 0); // cleared before the settings, never reapplied
-        EXPECT_EQ(state.Settings.Hotkey, "Q");
-        EXPECT_FALSE(report.layoutReached);
-        EXPECT_FALSE(report.hotkeyReached);
-        break;
-    case StopsIn::Password:
-        EXPECT_EQ(state.LastTabIndex, 0);
-        EXPECT_EQ(state.Settings.ScreenCoverage, 60);
-        EXPECT_EQ(state.Settings.Position, 1);
-        EXPECT_EQ(state.Settings.Hotkey, "K");
-        EXPECT_EQ(state.Settings.PasswordVerifier, "old");
-        EXPECT_TRUE(report.layoutReached);
-        EXPECT_TRUE(report.hotkeyReached);
-        break;
+    EXPECT_EQ(state.LastTabIndex, c.lastTabIndex);
+    if (c.lastTabIndex >= 0) {
+        EXPECT_EQ(state.TabEntry[0].Description, "Good");
+    }
+    const TabEntry &next = state.TabEntry[c.lastTabIndex + 1];
+    EXPECT_EQ(next.Description, "Earlier");
+    EXPECT_EQ(next.FilePath, "C:\\earlier.txt");
+    EXPECT_EQ(next.FileType, "txt");
+    EXPECT_EQ(report.notLoaded, c.notLoaded);
+    EXPECT_EQ(report.unreadTabLines.size(), c.notLoaded.size());
+    EXPECT_EQ(report.openConfigDialog, c.lastTabIndex < 0);
+
+    // The settings are those of the file, wherever they stand and whatever failed.
+    EXPECT_EQ(state.Settings.Position, 1);
+    EXPECT_EQ(state.Settings.Hotkey, "K");
+    EXPECT_EQ(state.Settings.LineSize, 45);
+    EXPECT_EQ(state.Settings.PasswordVerifier, "abc");
+}
+
+const QString Edge = "Position=Left";
+const QString Rest = "Hotkey=K\r\nLine Size=45\r\nPassword=abc";
+
+INSTANTIATE_TEST_SUITE_P(Faults, LoadFaultTest,
+    ::testing::Values(FaultCase { "four_of_nine_fields_first", { Edge, "Tab:Short\t1\tC:\\a.txt\t0", Rest },
+                          "has 4 fields, needs at least 8", 2, -1, { "Short" } },
+        FaultCase { "fewer_than_eight_fields",
+            { Edge, tabLine("Good"), "Tab:Short\t1\tC:\\a.txt\t0\ttxt", tabLine("After"), Rest },
+            "needs at least 8", 3, 0, { "Short", "After" } },
+        FaultCase { "bad_boolean", { Edge, tabLine("Good"), tabLine("Bad", "yes"), Rest },
+            "Visible \"yes\" is not a boolean", 3, 0, { "Bad" } },
+        FaultCase { "path_too_short", { Edge, tabLine("Good"), tabLine("Bad", "1", "C:"), Rest }, "too short",
+            3, 0, { "Bad" } },
+        FaultCase { "caret_not_a_number",
+            { Edge, tabLine("Good"), "Tab:Bad\t1\tC:\\a.txt\t0\ttxt\t1-2-3\t0-0-0\tx\t0", Rest },
+            "caret position", 3, 0, { "Bad" } },
+        FaultCase { "bookmark_not_a_number",
+            { Edge, tabLine("Good"), tabLine("Bad", "1", "C:\\a.txt", "0-x"), Rest }, "bookmarks", 3, 0,
+            { "Bad" } },
+        FaultCase { "colour_not_red_green_blue",
+            { Edge, tabLine("Good"), "Tab:Bad\t1\tC:\\a.txt\t0\ttxt\tpink\t0-0-0\t0\t0", Rest },
+            "background colour", 3, 0, { "Bad" } },
+        FaultCase { "coverage_not_a_number", { "Screen coverage (%)=ab", Edge, tabLine("Good"), Rest },
+            "screen coverage", 1, 0, {} },
+        FaultCase { "timeout_not_a_number", { Edge, "PassTimeout=ten", tabLine("Good"), Rest },
+            "passtimeout=", 2, 0, {} }),
+    [](const auto &info) { return info.param.name; });
+
+TEST(LoadConfigText, ASettingThatDoesNotConvertKeepsItsValueWhenAbsent)
+{
+    AppState state;
+    state.Settings.PassTimeout = 4;
+    const ConfigLoadReport report = loadConfigText(
+        crlfLines({ "Screen coverage (%)=ab", "Line Size=x", "PassTimeout=ten", tabLine("Good") }), state);
+    ASSERT_TRUE(report.failed);
+    EXPECT_EQ(report.faults.size(), 3);
+    EXPECT_EQ(state.Settings.ScreenCoverage, 50);
+    EXPECT_EQ(state.Settings.LineSize, 30);
+    EXPECT_EQ(state.Settings.PassTimeout, 4);
+    EXPECT_EQ(state.LastTabIndex, 0);
+}
+
+// Hand edits end files in every way; none of these is a mistake.
+TEST(LoadConfigText, TheLastLineNeedsNoLineBreak)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList lines; // after a first line; joined with CR LF, none after the last
+        QString lastBookmarks;
+        QString verifier;
+        qint16 passTimeout;
+    };
+    const Case cases[] = {
+        { "tab_line_with_bookmarks",
+            { "Hotkey=K", tabLine("Good"), tabLine("Last", "1", "C:\\b.txt", "0-9-3") }, "0-3-9", "", 0 },
+        { "tab_line_with_empty_bookmarks", { tabLine("Good"), tabLine("Last", "1", "C:\\b.txt", "") }, "", "",
+            0 },
+        { "tab_line_without_bookmarks", { tabLine("Good"), tabLine("Last", "1", "C:\\b.txt", nullptr) }, "0",
+            "", 0 },
+        { "password", { tabLine("Good"), tabLine("Last"), "Password=abc" }, "0", "abc", 0 },
+        { "password_check", { tabLine("Good"), tabLine("Last"), "Password check=pbkdf2-sha256$1$YQ==$Yg==" },
+            "0", "pbkdf2-sha256$1$YQ==$Yg==", 0 },
+        { "time_out", { tabLine("Good"), tabLine("Last"), "PassTimeout=10" }, "0", "", 9 },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        AppState state;
+        const ConfigLoadReport report
+            = loadConfigText((QStringList { "Wrap lines=False" } + c.lines).join("\r\n"), state);
+        EXPECT_FALSE(report.failed) << report.faultReason.toStdString();
+        EXPECT_TRUE(report.message.isEmpty()) << report.message.toStdString();
+        EXPECT_EQ(state.LastTabIndex, 1);
+        EXPECT_EQ(state.TabEntry[1].Description, "Last");
+        EXPECT_EQ(state.TabEntry[1].Bookmarks, c.lastBookmarks);
+        EXPECT_EQ(state.Settings.PasswordVerifier, c.verifier);
+        EXPECT_EQ(state.Settings.PassTimeout, c.passTimeout);
     }
 }
 
-const QString Header = "Screen coverage (%)=60";
+TEST(UnusableHotkeyMessage, OnlyLettersAndDigitsAreKeys)
+{
+    struct Case
+    {
+        QString key;
+        bool usable;
+    };
+    const Case cases[] = {
+        { "A", true },
+        { "Z", true },
+        { "0", true },
+        { "9", true },
+        { "", true }, // no hotkey at all
+        { QStringLiteral("\u00c3"), false }, // the byte C3 read in the ANSI code page
+        { QStringLiteral("\u00c9"), false },
+        { "-", false },
+        { " ", false },
+        { "\t", false },
+        { "AB", false },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        const QString message = unusableHotkeyMessage(c.key);
+        EXPECT_EQ(message.isEmpty(), c.usable) << message.toStdString();
+        if (!c.usable) {
+            EXPECT_TRUE(message.startsWith("Hotkey (windows-" + c.key + ") is not a key that can be used"))
+                << message.toStdString();
+            EXPECT_FALSE(message.contains("already taken"));
+        }
+    }
+}
 
-INSTANTIATE_TEST_SUITE_P(Faults, LoadFaultTest,
-    ::testing::Values(
-        FaultCase { "fewer_than_eight_fields", { Header, tabLine("Good"), "Tab:Short\t1\tC:\\a.txt\t0\ttxt" },
-            true, StopsIn::Entries, "needs at least 8" },
-        FaultCase { "bad_boolean", { Header, tabLine("Good"), tabLine("Bad", "yes") }, true, StopsIn::Entries,
-            "Visible \"yes\" is not a boolean" },
-        FaultCase { "path_too_short", { Header, tabLine("Good"), tabLine("Bad", "1", "C:") }, true,
-            StopsIn::Entries, "too short" },
-        FaultCase { "caret_not_a_number",
-            { Header, tabLine("Good"), "Tab:Bad\t1\tC:\\a.txt\t0\ttxt\t1-2-3\t0-0-0\tx\t0" }, true,
-            StopsIn::Entries, "caret position" },
-        FaultCase { "ninth_field_without_line_break", { Header, tabLine("Good"), tabLine("Last") }, false,
-            StopsIn::Entries, "do not end the line" },
-        FaultCase { "bookmark_not_a_number",
-            { Header, tabLine("Good"), tabLine("Bad", "1", "C:\\a.txt", "0-x") }, true, StopsIn::Entries,
-            "bookmarks" },
-        FaultCase { "colour_not_red_green_blue",
-            { Header, tabLine("Good"), "Tab:Bad\t1\tC:\\a.txt\t0\ttxt\tpink\t0-0-0\t0\t0" }, true,
-            StopsIn::Entries, "background colour" },
-        FaultCase { "coverage_not_a_number", { "Screen coverage (%)=ab", "Hotkey=K", tabLine("Good") }, true,
-            StopsIn::Settings, "screen coverage" },
-        FaultCase { "password_without_line_break",
-            { Header, "Position=Left", "Hotkey=K", tabLine("Good"), "Password=abc" }, false,
-            StopsIn::Password, "password=" },
-        FaultCase { "password_check_without_line_break",
-            { Header, "Position=Left", "Hotkey=K", tabLine("Good"),
-                "Password check=pbkdf2-sha256$1$YQ==$Yg==" },
-            false, StopsIn::Password, "password check=" },
-        FaultCase { "timeout_not_a_number",
-            { Header, "Position=Left", "Hotkey=K", "PassTimeout=ten", tabLine("Good") }, true,
-            StopsIn::Password, "passtimeout=" }),
-    [](const auto &info) { return info.param.name; });
+TEST(LoadConfigText, AHotkeyThatIsNoKeyIsReadAsItIsAndFoundUnusable)
+{
+    AppState state;
+    const ConfigLoadReport report
+        = loadConfigText(crlfLines({ QStringLiteral("Hotkey=\u00c3"), tabLine("Good") }), state);
+    ASSERT_FALSE(report.failed);
+    EXPECT_EQ(state.Settings.Hotkey, QStringLiteral("\u00c3"));
+    EXPECT_FALSE(unusableHotkeyMessage(state.Settings.Hotkey).isEmpty());
+}
 
 TEST(LoadConfigText, FaultReasonNamesTheLine)
 {

@@ -42,6 +42,35 @@ TEST(ConversionRequest, OnlyExactlyThreePartsAskForIt)
     }
 }
 
+TEST(ConversionMistake, TwoSlashesThatAreNoSourceAndTargetAreSaidToBeOne)
+{
+    struct Case
+    {
+        const char *commandLine;
+        bool mistake;
+    };
+    const Case cases[] = {
+        { "/a.rtf/b.txt", false },
+        { "x/a.rtf/b.txt", false },
+        { "/quit", false },
+        { "", false },
+        { "notes.txt", false },
+        { "/notes/a.rtf/b.txt", true }, // a name with "/" in it
+        { "/home/me/notes/a.rtf", true },
+        { "/a.rtf/", true },
+        { "//b.txt", true },
+        { "//", true },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.commandLine);
+        const QString mistake = conversionMistake(QString::fromUtf8(c.commandLine));
+        EXPECT_EQ(mistake.isEmpty(), !c.mistake);
+        if (c.mistake) {
+            EXPECT_EQ(mistake, QStringLiteral("a conversion takes two file names in the current folder"));
+        }
+    }
+}
+
 class ConversionTest : public ::testing::Test
 {
 protected:
