@@ -107,4 +107,4 @@ check "a second launch opens no message" test -z "$(xdotool search --all --onlyv
 check "nothing was handed to another program" test -z "$(pgrep -f "xdg-open.*x.txt")"
 kill "${PID:-0}" 2>/dev/null
 
-exit $E2E_FAILED
+e2e_finish
