@@ -400,6 +400,29 @@ QString unusableHotkeyMessage(const QString &key)
         .arg(c.unicode());
 }
 
+QString hotkeyTakenMessage(const QString &key)
+{
+    return QStringLiteral("Hotkey (windows-") + key
+        + QStringLiteral(") already taken by another application");
+}
+
+QString hotkeyNotPossibleMessage(const QString &key)
+{
+    // A second launch hands its command line over and the running Quillet brings up the editor,
+    // so a desktop binding that starts "quillet" does all the hotkey did. sway names keys by
+    // their lower-case keysym.
+    return QStringLiteral(
+        "Hotkey (windows-%1) cannot be registered here: this desktop does not let a program take a "
+        "key for the whole system.\n\n"
+        "Bind Windows+%1 (Super+%1) to the command quillet in the desktop's keyboard settings; "
+        "starting quillet again brings up the editor, as the hotkey does. "
+        "On sway, add this line to its configuration and reload it:\n\n"
+        "bindsym Mod4+%2 exec quillet\n\n"
+        "Once the key is bound there, clear the hotkey in the configuration (F4) and this message "
+        "no longer appears.")
+        .arg(key, key.toLower());
+}
+
 ConfigLoadReport loadConfigText(const QString &crlfText, AppState &state)
 {
     return ConfigParser(crlfText, state).run();

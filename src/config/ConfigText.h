@@ -35,6 +35,11 @@ QString configErrorMessage();
 // Empty when `key` can be the hotkey (a letter A-Z or a digit 0-9, the keys that are the same on
 // every keyboard layout and every system), else what to tell the user.
 QString unusableHotkeyMessage(const QString &key);
+// Another application holds Super + `key`.
+QString hotkeyTakenMessage(const QString &key);
+// The desktop hands no program a system-wide key (Wayland): how to have the desktop bind Super +
+// `key` to a second launch of Quillet instead, with the exact line for sway.
+QString hotkeyNotPossibleMessage(const QString &key);
 
 // Parses the whole configuration text (line breaks already CR LF) into `state`.
 //

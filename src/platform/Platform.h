@@ -93,13 +93,23 @@ public:
     using QObject::QObject;
     ~GlobalHotkey() override = default;
 
-    // False when another application already holds the combination.
-    virtual bool registerHotkey(int id, QChar key) = 0;
+    // What came of a registration; each outcome asks something different of the user.
+    enum class Registration {
+        Registered, // the key now reaches activated()
+        Taken, // another application already holds the combination
+        NotPossible, // nothing here hands a program a system-wide key (Wayland without the
+                     // desktop's shortcut service, no X11 connection): the desktop must bind it
+    };
+
+    virtual Registration registerHotkey(int id, QChar key) = 0;
     virtual void unregisterHotkey(int id) = 0;
 
 Q_SIGNALS:
     // modifiers: 8 for the Super/Windows key; keyCode: the character code of the key.
     void activated(int id, int modifiers, int keyCode);
+    // A registration answered Registered was turned down afterwards: where the desktop asks the
+    // user, the answer comes later, and a refusal there means NotPossible after all.
+    void refused(int id);
 };
 
 // The link between a running instance and a second launch.

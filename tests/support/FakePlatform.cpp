@@ -116,13 +116,18 @@ bool FakeWindowSystem::forceForeground(QWidget *window)
     return forceForegroundSucceeds;
 }
 
-bool FakeGlobalHotkey::registerHotkey(int id, QChar key)
+platform::GlobalHotkey::Registration FakeGlobalHotkey::registerHotkey(int id, QChar key)
 {
     m_effects << QStringLiteral("hotkey register %1 %2").arg(id).arg(key);
-    if (alreadyTaken)
-        return false;
-    m_keys.insert(id, key);
-    return true;
+    if (outcome == Registration::Registered)
+        m_keys.insert(id, key);
+    return outcome;
+}
+
+void FakeGlobalHotkey::refuseLater(int id)
+{
+    m_keys.remove(id);
+    Q_EMIT refused(id);
 }
 
 void FakeGlobalHotkey::unregisterHotkey(int id)

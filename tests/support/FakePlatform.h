@@ -98,11 +98,16 @@ public:
         : m_effects(effects)
     { }
 
-    // Pretend another application already holds every combination.
-    bool alreadyTaken = false;
+    // What every registration answers: Taken pretends another application holds the combination,
+    // NotPossible a desktop that hands no program a global key.
+    Registration outcome = Registration::Registered;
 
-    bool registerHotkey(int id, QChar key) override;
+    Registration registerHotkey(int id, QChar key) override;
     void unregisterHotkey(int id) override;
+
+    // The desktop turns a registration down after it was accepted (the user declined the desktop's
+    // question): the registration is gone and refused() fires, as a late answer would.
+    void refuseLater(int id);
 
     // The user presses Super + key: fires activated() when a registration matches, as the
     // system would; returns whether it fired.

@@ -22,13 +22,14 @@ Win32GlobalHotkey::~Win32GlobalHotkey()
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool Win32GlobalHotkey::registerHotkey(int id, QChar key)
+GlobalHotkey::Registration Win32GlobalHotkey::registerHotkey(int id, QChar key)
 {
-    // An upper-case letter or a digit is its own virtual-key code.
+    // An upper-case letter or a digit is its own virtual-key code. Windows always offers global
+    // keys, so a refusal means ERROR_HOTKEY_ALREADY_REGISTERED: another application holds it.
     if (!RegisterHotKey(nullptr, id, MOD_WIN, key.unicode()))
-        return false; // ERROR_HOTKEY_ALREADY_REGISTERED: another application holds it
+        return Registration::Taken;
     m_ids.insert(id);
-    return true;
+    return Registration::Registered;
 }
 
 void Win32GlobalHotkey::unregisterHotkey(int id)

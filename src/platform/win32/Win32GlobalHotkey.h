@@ -17,7 +17,7 @@ public:
     explicit Win32GlobalHotkey(QObject *parent = nullptr);
     ~Win32GlobalHotkey() override;
 
-    bool registerHotkey(int id, QChar key) override;
+    Registration registerHotkey(int id, QChar key) override;
     void unregisterHotkey(int id) override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;

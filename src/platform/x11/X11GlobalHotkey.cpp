@@ -86,18 +86,22 @@ X11GlobalHotkey::~X11GlobalHotkey()
         QCoreApplication::instance()->removeNativeEventFilter(this);
 }
 
-bool X11GlobalHotkey::registerHotkey(int id, QChar key)
+GlobalHotkey::Registration X11GlobalHotkey::registerHotkey(int id, QChar key)
 {
     Display *display = x11::display();
-    if (!display || key.isNull())
-        return false;
+    if (!display)
+        return Registration::NotPossible;
+    if (key.isNull())
+        return Registration::Taken;
     unregisterHotkey(id);
 
     // Latin-1 characters are their own keysyms; the lower-case one is what an unshifted key carries.
     const KeySym symbol = key.toLower().unicode() < 0x100 ? KeySym(key.toLower().unicode()) : NoSymbol;
     const KeyCode keycode = symbol == NoSymbol ? 0 : XKeysymToKeycode(display, symbol);
+    // A key missing from this keyboard map cannot be grabbed either; the user hears of it as of a
+    // key held elsewhere, as before.
     if (keycode == 0)
-        return false;
+        return Registration::Taken;
 
     const QList<unsigned int> sets = superWithEveryLock(display);
     XSync(display, False);
@@ -114,14 +118,14 @@ bool X11GlobalHotkey::registerHotkey(int id, QChar key)
     }
     XSetErrorHandler(previous);
     if (refused)
-        return false;
+        return Registration::Taken;
 
     m_grabs.insert(id, Grab { keycode, key, sets });
     if (!m_filterInstalled) {
         QCoreApplication::instance()->installNativeEventFilter(this);
         m_filterInstalled = true;
     }
-    return true;
+    return Registration::Registered;
 }
 
 void X11GlobalHotkey::unregisterHotkey(int id)

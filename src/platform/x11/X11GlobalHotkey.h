@@ -11,7 +11,7 @@ namespace quillet::platform {
 
 // Grabs Mod4 + the key once for every combination of the lock modifiers (NumLock, CapsLock,
 // ScrollLock), so the hotkey works whatever lock is on. Without an X11 connection (offscreen
-// tests, Wayland) registerHotkey() returns false: there is nothing that could deliver the key.
+// tests, Wayland) registerHotkey() answers NotPossible: there is nothing that could deliver the key.
 class X11GlobalHotkey : public GlobalHotkey, public QAbstractNativeEventFilter
 {
     Q_OBJECT
@@ -19,7 +19,7 @@ public:
     explicit X11GlobalHotkey(QObject *parent = nullptr);
     ~X11GlobalHotkey() override;
 
-    bool registerHotkey(int id, QChar key) override;
+    Registration registerHotkey(int id, QChar key) override;
     void unregisterHotkey(int id) override;
 
     bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *result) override;

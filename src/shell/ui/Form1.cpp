@@ -319,12 +319,31 @@ void Form1::registerHotkey()
     const QString key = m_state.Settings.Hotkey;
     if (key.isEmpty() || m_state.HotkeyRegistered)
         return;
+    using Registration = platform::GlobalHotkey::Registration;
     const QString unusable = unusableHotkeyMessage(key);
-    if (!unusable.isEmpty())
+    if (!unusable.isEmpty()) {
         showMessage(unusable);
-    else if (!m_platform.hotkey.registerHotkey(HotkeyId, key.at(0)))
-        showMessage(QStringLiteral("Hotkey (windows-") + key
-            + QStringLiteral(") already taken by another application"));
+    } else {
+        switch (m_platform.hotkey.registerHotkey(HotkeyId, key.at(0))) {
+        case Registration::Registered:
+            break;
+        case Registration::Taken:
+            showMessage(hotkeyTakenMessage(key));
+            break;
+        case Registration::NotPossible:
+            showMessage(hotkeyNotPossibleMessage(key));
+            break;
+        }
+    }
+    // A desktop that asks its user answers later; a refusal there is told like NotPossible, from
+    // the event queue, and only once: the key registered at start-up is the one it names.
+    connect(&m_platform.hotkey, &platform::GlobalHotkey::refused, this, [this, key](int id) {
+        if (id != HotkeyId)
+            return;
+        m_gate.post(
+            EventGate::Busy::Defer, [this, key] { showMessage(hotkeyNotPossibleMessage(key)); },
+            QStringLiteral("hotkey refused"));
+    });
     // The key arrives in a native event filter: only recorded there, handled from the event queue.
     // While a question is open it brings that question forward instead of stacking another.
     connect(&m_platform.hotkey, &platform::GlobalHotkey::activated, this,

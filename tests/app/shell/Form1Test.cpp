@@ -109,18 +109,69 @@ TEST_F(Form1Test, ConfiguredStartLaysOutTheEdgeAndRegistersTheHotkey)
     EXPECT_EQ(readConfig(), QByteArray(WorkedExample));
 }
 
-TEST_F(Form1Test, HotkeyTakenIsReportedOnceAndStartUpGoesOn)
+TEST_F(Form1Test, EachHotkeyOutcomeIsToldOnceWithItsOwnMessageAndStartUpGoesOn)
+{
+    using Registration = platform::GlobalHotkey::Registration;
+    struct Case
+    {
+        Registration outcome;
+        const char *message; // the one message box expected, or null for none
+    };
+    const Case cases[] = {
+        { Registration::Registered, nullptr },
+        { Registration::Taken, "messageBox: Hotkey (windows-N) already taken by another application" },
+        { Registration::NotPossible, "messageBox: Hotkey (windows-N) cannot be registered here" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.outcome));
+        test::FakePlatform platform;
+        AppState runState;
+        platform.hotkey.outcome = c.outcome;
+        writeConfig(WorkedExample);
+        auto form = startQuillet(runState, platform.platform(), folder.path(), QString(),
+            [](Form1 &f) { f.setConfigDialogOpener([] {}); });
+        ASSERT_TRUE(form);
+        const auto hotkeyMessages
+            = [&] { return platform.effects.filter(QStringLiteral("Hotkey (windows-")); };
+        if (c.message) {
+            ASSERT_EQ(hotkeyMessages().size(), 1) << platform.effects.join('\n').toStdString();
+            EXPECT_TRUE(hotkeyMessages().first().startsWith(QLatin1String(c.message)))
+                << hotkeyMessages().first().toStdString();
+        } else {
+            EXPECT_TRUE(hotkeyMessages().isEmpty()) << platform.effects.join('\n').toStdString();
+        }
+        EXPECT_EQ(platform.hotkey.isRegistered(95), c.outcome == Registration::Registered);
+        EXPECT_TRUE(form->isVisible());
+        // Reloading the configuration (closing the configuration dialog does) neither registers
+        // again nor repeats the message.
+        EXPECT_TRUE(runState.HotkeyRegistered);
+        form->LoadConfig();
+        EXPECT_EQ(platform.effects.filter(QStringLiteral("hotkey register")).size(), 1);
+        EXPECT_EQ(hotkeyMessages().size(), c.message ? 1 : 0);
+        form->close();
+    }
+}
+
+TEST_F(Form1Test, AHotkeyTheDesktopRefusesLaterIsToldFromTheEventQueueOnce)
 {
     writeConfig(WorkedExample);
-    fake.hotkey.alreadyTaken = true;
     auto form = start();
     ASSERT_TRUE(form);
-    EXPECT_EQ(fake.effects.filter(QStringLiteral("already taken")).size(), 1);
-    EXPECT_TRUE(fake.effects.contains(
-        QStringLiteral("messageBox: Hotkey (windows-N) already taken by another application")));
-    EXPECT_TRUE(state.HotkeyRegistered); // never tried again in this run
+    ASSERT_TRUE(fake.hotkey.isRegistered(95));
+    const auto notPossible = [&] { return fake.effects.filter(QStringLiteral("cannot be registered here")); };
+
+    // The desktop's answer arrives as a bus signal: recorded there, told once nothing else runs.
+    fake.hotkey.refuseLater(95);
+    EXPECT_TRUE(notPossible().isEmpty());
+    test::runQueuedEvents();
+    ASSERT_EQ(notPossible().size(), 1) << fake.effects.join('\n').toStdString();
+    EXPECT_TRUE(notPossible().first().contains(QStringLiteral("bindsym Mod4+n exec quillet")));
+
     form->LoadConfig();
-    EXPECT_EQ(fake.effects.filter(QStringLiteral("already taken")).size(), 1);
+    test::runQueuedEvents();
+    EXPECT_EQ(notPossible().size(), 1);
+    // The key is gone: Super+N does nothing now.
+    EXPECT_FALSE(fake.hotkey.press(QChar('N')));
 }
 
 TEST_F(Form1Test, WrapLinesSetsTheWideRightMargin)

@@ -637,6 +637,33 @@ TEST(UnusableHotkeyMessage, OnlyLettersAndDigitsAreKeys)
     }
 }
 
+TEST(HotkeyMessages, EachOutcomeNamesTheKeyAndOnlyItsOwnRemedy)
+{
+    struct Case
+    {
+        QString key;
+        QString swayLine;
+    };
+    const Case cases[] = {
+        { "N", "bindsym Mod4+n exec quillet" },
+        { "Q", "bindsym Mod4+q exec quillet" },
+        { "5", "bindsym Mod4+5 exec quillet" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key.toStdString());
+        EXPECT_EQ(
+            hotkeyTakenMessage(c.key), "Hotkey (windows-" + c.key + ") already taken by another application");
+
+        const QString notPossible = hotkeyNotPossibleMessage(c.key);
+        EXPECT_TRUE(notPossible.startsWith("Hotkey (windows-" + c.key + ") ")) << notPossible.toStdString();
+        // The sway line stands alone, so it can be copied as it is.
+        EXPECT_TRUE(notPossible.split('\n').contains(c.swayLine)) << notPossible.toStdString();
+        EXPECT_TRUE(notPossible.contains("Super+" + c.key));
+        EXPECT_TRUE(notPossible.contains("the command quillet"));
+        EXPECT_FALSE(notPossible.contains("already taken"));
+    }
+}
+
 TEST(LoadConfigText, AHotkeyThatIsNoKeyIsReadAsItIsAndFoundUnusable)
 {
     AppState state;
