@@ -5,11 +5,14 @@ set -euo pipefail
 build=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libxcb1-dev)
 test=(libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils imagemagick)
 bench=(libbenchmark-dev hyperfine)
+# The Windows compile check (scripts/windows-check.sh).
+windows=(g++-mingw-w64-x86-64-posix)
 
 case "${1:-all}" in
 run) wanted=("${build[@]}") ;;
 test) wanted=("${build[@]}" "${test[@]}") ;;
-*) wanted=("${build[@]}" "${test[@]}" "${bench[@]}") ;;
+windows) wanted=("${windows[@]}") ;;
+*) wanted=("${build[@]}" "${test[@]}" "${bench[@]}" "${windows[@]}") ;;
 esac
 
 missing=()
