@@ -9,11 +9,29 @@
 #include "platform/win32/Win32GlobalHotkey.h"
 #include "platform/win32/Win32WindowSystem.h"
 #else
+#include "platform/portal/PortalGlobalHotkey.h"
 #include "platform/x11/X11GlobalHotkey.h"
 #include "platform/x11/X11WindowSystem.h"
+
+#include <QGuiApplication>
 #endif
 
 namespace quillet::platform {
+
+#ifndef Q_OS_WIN
+namespace {
+
+// Wayland grabs no keys for a program: there the desktop's portal may bind one for us. Under X11
+// (XWayland included) the key is grabbed on the root window.
+std::unique_ptr<GlobalHotkey> makeHotkey()
+{
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return std::make_unique<PortalGlobalHotkey>();
+    return std::make_unique<X11GlobalHotkey>();
+}
+
+} // namespace
+#endif
 
 RealPlatform::RealPlatform()
 #ifdef Q_OS_WIN
@@ -23,7 +41,7 @@ RealPlatform::RealPlatform()
 #else
     : m_desktop(std::make_unique<QtDesktop>())
     , m_windows(std::make_unique<X11WindowSystem>())
-    , m_hotkey(std::make_unique<X11GlobalHotkey>())
+    , m_hotkey(makeHotkey())
 #endif
     , m_instance(std::make_unique<LocalSingleInstance>())
 { }
