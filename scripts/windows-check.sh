@@ -7,13 +7,11 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
 cxx=${QUILLET_MINGW_CXX:-x86_64-w64-mingw32-g++-posix}
-command -v "$cxx" >/dev/null || { echo "windows-check: $cxx is missing (scripts/deps.sh test installs it)" >&2; exit 1; }
+command -v "$cxx" >/dev/null || { echo "windows-check: $cxx is missing (scripts/deps.sh windows installs it)" >&2; exit 1; }
 
 qt=$(qmake6 -query QT_INSTALL_HEADERS 2>/dev/null || echo /usr/include/x86_64-linux-gnu/qt6)
+# Warnings count as in the CI build; Qt's own headers are system headers, as CMake passes them.
 flags=(-std=c++20 -fsyntax-only -Werror -Wall -Wextra -Wpedantic
-    # Qt's headers here were configured for a shared Linux build: on Windows their export macros
-    # turn into dllimport, which g++ warns about on friend redeclarations inside Qt itself.
-    -Wno-attributes
     -DUNICODE -D_UNICODE -DQT_NO_DEBUG -DQT_CORE_LIB -DQT_GUI_LIB -DQT_WIDGETS_LIB -DQT_NETWORK_LIB
     -Isrc -isystem "$qt" -isystem "$qt/QtCore" -isystem "$qt/QtGui" -isystem "$qt/QtWidgets"
     -isystem "$qt/QtNetwork")
