@@ -3,7 +3,8 @@
 set -euo pipefail
 
 build=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libxcb1-dev)
-test=(libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils imagemagick dbus-daemon)
+test=(libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils imagemagick dbus-daemon dbus-bin
+    sway grim qt6-wayland)
 bench=(libbenchmark-dev hyperfine)
 # The Windows compile check (scripts/windows-check.sh).
 windows=(g++-mingw-w64-x86-64-posix)
