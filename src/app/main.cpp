@@ -1,6 +1,7 @@
 // Quillet's entry point: a batch conversion needs no display, everything else needs the window.
 #include "config/ProgramFolder.h"
 #include "config/ui/mConfig.h"
+#include "platform/DisplayChoice.h"
 #include "platform/RealPlatform.h"
 #include "shell/AppState.h"
 #include "shell/BatchConversion.h"
@@ -89,6 +90,8 @@ int main(int argc, char **argv)
         say(missing);
         return 1;
     }
+    // Qt would take any Wayland compositor; the strip needs one that docks it, or else X11.
+    const quillet::platform::DisplayChoice display = quillet::platform::chooseDisplayBeforeApplication();
     g_previousHandler = qInstallMessageHandler(holdWhileStarting);
     QApplication app(argc, argv);
     qInstallMessageHandler(g_previousHandler);
@@ -113,5 +116,14 @@ int main(int argc, char **argv)
         return 0;
     QObject::connect(
         form.get(), &quillet::Form1::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
+    // Once per run, when the strip cannot be docked here; through the window's gate, so it waits
+    // for any question start-up left open.
+    if (const QString limitation = !display.limitation.isEmpty() ? display.limitation : real.limitation();
+        !limitation.isEmpty()) {
+        say(limitation);
+        quillet::Form1 *window = form.get();
+        window->gate().post(quillet::EventGate::Busy::Defer,
+            [window, limitation] { window->platform().desktop.messageBox(limitation); });
+    }
     return app.exec();
 }

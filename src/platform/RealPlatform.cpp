@@ -15,6 +15,10 @@
 
 #include <QGuiApplication>
 #endif
+#ifdef QUILLET_WAYLAND
+#include "platform/DisplayChoice.h"
+#include "platform/wayland/WaylandWindowSystem.h"
+#endif
 
 namespace quillet::platform {
 
@@ -40,11 +44,25 @@ RealPlatform::RealPlatform()
     , m_hotkey(std::make_unique<Win32GlobalHotkey>())
 #else
     : m_desktop(std::make_unique<QtDesktop>())
-    , m_windows(std::make_unique<X11WindowSystem>())
     , m_hotkey(makeHotkey())
 #endif
     , m_instance(std::make_unique<LocalSingleInstance>())
-{ }
+{
+#ifdef QUILLET_WAYLAND
+    // Qt's platform was chosen before it started; the strip follows what it runs on.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        QString whyNot;
+        m_windows = WaylandWindowSystem::create(&whyNot);
+        if (!m_windows)
+            m_limitation = undockedStripMessage(whyNot);
+    }
+#endif
+#ifndef Q_OS_WIN
+    // X11, and the Qt flags it falls back to without an X server.
+    if (!m_windows)
+        m_windows = std::make_unique<X11WindowSystem>();
+#endif
+}
 
 RealPlatform::~RealPlatform() = default;
 

@@ -1,0 +1,211 @@
+// Window placement on Wayland compositors that offer the layer shell.
+#include "platform/wayland/WaylandWindowSystem.h"
+
+#include "platform/wayland/LayerStrip.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+#include <QWindow>
+#include <qpa/qplatformnativeinterface.h>
+#include <qpa/qplatformwindow.h>
+
+#include <wayland-client.h>
+
+#include "wlr-layer-shell-unstable-v1-client.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace quillet::platform {
+
+namespace {
+
+// The newest layer-shell version whose requests our protocol file describes.
+constexpr uint32_t LayerShellVersion = 4;
+
+struct Globals
+{
+    wl_registry *registry = nullptr;
+    zwlr_layer_shell_v1 *shell = nullptr;
+    uint32_t version = 0;
+};
+
+void onGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
+{
+    auto *globals = static_cast<Globals *>(data);
+    if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) != 0 || globals->shell)
+        return;
+    globals->version = std::min(version, LayerShellVersion);
+    globals->shell = static_cast<zwlr_layer_shell_v1 *>(
+        wl_registry_bind(registry, name, &zwlr_layer_shell_v1_interface, globals->version));
+}
+
+void onGlobalRemoved(void *, wl_registry *, uint32_t)
+{ }
+
+const wl_registry_listener RegistryListener { onGlobal, onGlobalRemoved };
+
+// Whether Qt's platform windows announce their surfaces, asked of a window that is never shown.
+bool platformWindowsAnnounceSurfaces()
+{
+    QWindow probe;
+    probe.create();
+    auto *platformWindow = dynamic_cast<QObject *>(probe.handle());
+    if (!platformWindow)
+        return false;
+    const QMetaObject *meta = platformWindow->metaObject();
+    return meta->indexOfSignal("wlSurfaceCreated()") >= 0 && meta->indexOfSignal("wlSurfaceDestroyed()") >= 0;
+}
+
+} // namespace
+
+std::unique_ptr<WaylandWindowSystem> WaylandWindowSystem::create(QString *whyNot)
+{
+    auto fail = [whyNot](const QString &reason) {
+        if (whyNot)
+            *whyNot = reason;
+        return std::unique_ptr<WaylandWindowSystem>();
+    };
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        return fail(QStringLiteral("Qt does not run on its Wayland platform"));
+    if (!qEnvironmentVariableIsSet("QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"))
+        return fail(QStringLiteral("Qt was started without QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT"));
+    QPlatformNativeInterface *native = QGuiApplication::platformNativeInterface();
+    auto *display
+        = static_cast<wl_display *>(native ? native->nativeResourceForIntegration("wl_display") : nullptr);
+    if (!display)
+        return fail(QStringLiteral("Qt does not hand out its Wayland connection"));
+    if (!platformWindowsAnnounceSurfaces())
+        return fail(QStringLiteral("this Qt does not announce its Wayland surfaces"));
+
+    std::unique_ptr<WaylandWindowSystem> system(new WaylandWindowSystem);
+    system->m_display = display;
+    system->m_queue = wl_display_create_queue(display);
+    // Objects made through the wrapper, and the objects they make, send their events to our queue.
+    system->m_displayWrapper = static_cast<wl_display *>(wl_proxy_create_wrapper(display));
+    wl_proxy_set_queue(reinterpret_cast<wl_proxy *>(system->m_displayWrapper), system->m_queue);
+    Globals globals;
+    globals.registry = wl_display_get_registry(system->m_displayWrapper);
+    system->m_registry = globals.registry;
+    wl_registry_add_listener(globals.registry, &RegistryListener, &globals);
+    if (wl_display_roundtrip_queue(display, system->m_queue) < 0)
+        return fail(QStringLiteral("the compositor did not answer"));
+    if (!globals.shell)
+        return fail(QStringLiteral("the compositor offers no layer shell"));
+    system->m_shell = globals.shell;
+    system->m_shellVersion = globals.version;
+    return system;
+}
+
+WaylandWindowSystem::~WaylandWindowSystem()
+{
+    m_strips.clear();
+    if (m_shell) {
+        if (m_shellVersion >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)
+            zwlr_layer_shell_v1_destroy(m_shell);
+        else
+            wl_proxy_destroy(reinterpret_cast<wl_proxy *>(m_shell));
+    }
+    if (m_registry)
+        wl_registry_destroy(m_registry);
+    if (m_displayWrapper)
+        wl_proxy_wrapper_destroy(m_displayWrapper);
+    if (m_queue)
+        wl_event_queue_destroy(m_queue);
+}
+
+LayerStrip *WaylandWindowSystem::stripOf(QWidget *window) const
+{
+    const auto found = std::find_if(
+        m_strips.begin(), m_strips.end(), [window](const auto &strip) { return strip->window() == window; });
+    return found == m_strips.end() ? nullptr : found->get();
+}
+
+void WaylandWindowSystem::makeStrip(QWidget *window)
+{
+    if (!window)
+        return;
+    // Setting flags hides a shown window; it comes back with a new surface, made a layer surface.
+    const bool wasVisible = window->isVisible();
+    window->setWindowFlags(
+        Qt::Window | Qt::FramelessWindowHint | Qt::BypassWindowManagerHint | Qt::WindowStaysOnTopHint);
+    // Windows of ours that went away leave no strip behind.
+    m_strips.erase(
+        std::remove_if(m_strips.begin(), m_strips.end(), [](const auto &strip) { return !strip->window(); }),
+        m_strips.end());
+    LayerStrip *strip = stripOf(window);
+    if (!strip) {
+        m_strips.push_back(std::make_unique<LayerStrip>(
+            window, LayerShellConnection { m_display, m_queue, m_shell, m_shellVersion }));
+        strip = m_strips.back().get();
+    }
+    if (!strip->follow()) {
+        // Checked at start-up; should this window still not be followable, an ordinary frameless
+        // window beats one that never appears.
+        m_strips.erase(std::find_if(
+            m_strips.begin(), m_strips.end(), [strip](const auto &s) { return s.get() == strip; }));
+        window->setWindowFlags(Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    }
+    if (wasVisible)
+        window->show();
+}
+
+void WaylandWindowSystem::setTopmost(QWidget *window, bool on)
+{
+    if (!window)
+        return;
+    if (LayerStrip *strip = stripOf(window)) {
+        strip->setTopLayer(on);
+        return;
+    }
+    // Any other window is an ordinary one: only Qt's flag, and only while it is not shown
+    // (changing flags would hide it).
+    if (!window->isVisible()) {
+        Qt::WindowFlags flags = window->windowFlags();
+        flags.setFlag(Qt::WindowStaysOnTopHint, on);
+        window->setWindowFlags(flags);
+    }
+}
+
+void WaylandWindowSystem::reshowWithoutActivation(QWidget *window)
+{
+    if (!window)
+        return;
+    LayerStrip *strip = stripOf(window);
+    if (!strip) {
+        const bool wasSet = window->testAttribute(Qt::WA_ShowWithoutActivating);
+        window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+        window->hide();
+        window->show();
+        window->setAttribute(Qt::WA_ShowWithoutActivating, wasSet);
+        return;
+    }
+    // The surface stays where it is; without keyboard interactivity the compositor gives the
+    // keyboard back to the window that had it.
+    strip->setKeyboard(false);
+    if (strip->closed() || !window->isVisible()) {
+        window->hide();
+        window->show();
+    }
+}
+
+bool WaylandWindowSystem::forceForeground(QWidget *window)
+{
+    if (!window)
+        return false;
+    LayerStrip *strip = stripOf(window);
+    if (!strip) {
+        window->show();
+        window->raise();
+        window->activateWindow();
+        return true;
+    }
+    strip->setKeyboard(true);
+    if (strip->closed() || !window->isVisible()) {
+        window->hide();
+        window->show();
+    }
+    return true;
+}
+
+} // namespace quillet::platform
