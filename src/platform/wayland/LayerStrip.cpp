@@ -87,7 +87,19 @@ bool LayerStrip::follow()
     connect(
         platformWindow, SIGNAL(wlSurfaceDestroyed()), this, SLOT(surfaceDestroyed()), Qt::DirectConnection);
     m_followed = platformWindow;
+    adoptExistingSurface();
     return true;
+}
+
+void LayerStrip::adoptExistingSurface()
+{
+    // Qt makes the first surface with the platform window, before anything could follow it; as
+    // long as the window has not been shown, nothing has been committed on it yet.
+    if (m_layer || !m_window || m_window->isVisible() || !m_window->windowHandle())
+        return;
+    auto *native = QGuiApplication::platformNativeInterface();
+    if (native && native->nativeResourceForWindow("surface", m_window->windowHandle()))
+        surfaceCreated();
 }
 
 void LayerStrip::setTopLayer(bool top)
@@ -119,8 +131,10 @@ bool LayerStrip::eventFilter(QObject *watched, QEvent *event)
     if (watched == m_window) {
         switch (event->type()) {
         case QEvent::Show:
-            // A flag change or a screen change makes Qt build a new platform window.
+            // A flag change or a screen change makes Qt build a new platform window. The event
+            // comes before Qt shows the window.
             follow();
+            adoptExistingSurface();
             break;
         case QEvent::Move:
         case QEvent::Resize:
@@ -147,6 +161,7 @@ void LayerStrip::surfaceCreated()
         m_top ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM, "quillet");
     zwlr_layer_surface_v1_add_listener(m_layer, &LayerListener, this);
     m_closed = false;
+    m_sent.reset();
     sendState();
     // The first commit carries no buffer; the compositor answers with a configure, which must be
     // acknowledged before Qt attaches the first one.
@@ -160,13 +175,18 @@ void LayerStrip::surfaceDestroyed()
     dropLayerSurface();
 }
 
-void LayerStrip::sendState()
+bool LayerStrip::sendState()
 {
     if (!m_layer || !m_window)
-        return;
+        return false;
     const QScreen *screen = m_window->screen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize();
     const EdgePlacement placement = placeOnEdge(m_window->geometry(), screenSize, m_edge);
+    // Qt reports every move and resize twice over; the compositor hears only of changes.
+    const SentState state { placement.edge, placement.margin, placement.size, m_top, m_exclusiveKeyboard };
+    if (m_sent && *m_sent == state)
+        return false;
+    m_sent = state;
     m_edge = placement.edge;
     zwlr_layer_surface_v1_set_anchor(m_layer, anchorOf(placement.edge));
     zwlr_layer_surface_v1_set_size(m_layer, uint32_t(std::max(1, placement.size.width())),
@@ -183,6 +203,7 @@ void LayerStrip::sendState()
     if (m_connection.version >= ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION)
         zwlr_layer_surface_v1_set_layer(
             m_layer, m_top ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
+    return true;
 }
 
 void LayerStrip::commit()
@@ -193,7 +214,8 @@ void LayerStrip::commit()
     wl_display_dispatch_queue_pending(m_connection.display, m_connection.queue);
     if (!m_layer)
         return;
-    sendState();
+    if (!sendState())
+        return;
     wl_surface_commit(m_surface);
     wl_display_flush(m_connection.display);
 }
@@ -204,6 +226,7 @@ void LayerStrip::dropLayerSurface()
         return;
     zwlr_layer_surface_v1_destroy(m_layer);
     m_layer = nullptr;
+    m_sent.reset();
     m_surface = nullptr;
     if (m_connection.display)
         wl_display_flush(m_connection.display);

@@ -57,7 +57,9 @@ private Q_SLOTS:
     void surfaceDestroyed();
 
 private:
-    void sendState();
+    void adoptExistingSurface();
+    // False when the compositor already has this state.
+    bool sendState();
     void commit();
     void dropLayerSurface();
 
@@ -70,6 +72,16 @@ private:
     bool m_exclusiveKeyboard = false;
     bool m_closed = false;
     std::optional<ScreenEdge> m_edge;
+    struct SentState
+    {
+        ScreenEdge edge;
+        int margin;
+        QSize size;
+        bool top;
+        bool exclusiveKeyboard;
+        bool operator==(const SentState &) const = default;
+    };
+    std::optional<SentState> m_sent;
     QSize m_configured;
 };
 
