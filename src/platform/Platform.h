@@ -75,6 +75,10 @@ public:
     // Makes a top-level window a docked strip: no frame, no taskbar or pager entry, on all
     // desktops, placed exactly where asked.
     virtual void makeStrip(QWidget *window) = 0;
+    // Puts a top-level window at `rect` (screen coordinates, device-independent pixels). Where
+    // windows cannot place themselves (Wayland), the system needs the rectangle as asked, not as
+    // the toolkit reports it back.
+    virtual void placeWindow(QWidget *window, const QRect &rect);
     // Puts a window into the band above all normal windows, or takes it out, without moving,
     // resizing or activating it.
     virtual void setTopmost(QWidget *window, bool on) = 0;

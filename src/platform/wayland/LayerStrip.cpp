@@ -102,6 +102,12 @@ void LayerStrip::adoptExistingSurface()
         surfaceCreated();
 }
 
+void LayerStrip::place(const QRect &rect)
+{
+    m_placed = rect;
+    commit();
+}
+
 void LayerStrip::setTopLayer(bool top)
 {
     if (m_top == top)
@@ -181,7 +187,7 @@ bool LayerStrip::sendState()
         return false;
     const QScreen *screen = m_window->screen();
     const QSize screenSize = screen ? screen->geometry().size() : QSize();
-    const EdgePlacement placement = placeOnEdge(m_window->geometry(), screenSize, m_edge);
+    const EdgePlacement placement = placeOnEdge(m_placed.value_or(m_window->geometry()), screenSize, m_edge);
     // Qt reports every move and resize twice over; the compositor hears only of changes.
     const SentState state { placement.edge, placement.margin, placement.size, m_top, m_exclusiveKeyboard };
     if (m_sent && *m_sent == state)

@@ -40,6 +40,9 @@ public:
     // False when Qt's platform window for it is not one whose surfaces can be followed.
     bool follow();
 
+    // Where the window was put. Qt on Wayland reports a top-level's position as it likes (back at
+    // 0,0 after a show), so the edge comes from this rectangle, not from the window's geometry.
+    void place(const QRect &rect);
     void setTopLayer(bool top);
     void setKeyboard(bool exclusive);
     // The compositor took the surface away (its output went): the window needs a new one.
@@ -72,6 +75,7 @@ private:
     bool m_exclusiveKeyboard = false;
     bool m_closed = false;
     std::optional<ScreenEdge> m_edge;
+    std::optional<QRect> m_placed;
     struct SentState
     {
         ScreenEdge edge;

@@ -138,6 +138,8 @@ void WaylandWindowSystem::makeStrip(QWidget *window)
         m_strips.push_back(std::make_unique<LayerStrip>(
             window, LayerShellConnection { m_display, m_queue, m_shell, m_shellVersion }));
         strip = m_strips.back().get();
+        if (m_placed.contains(window))
+            strip->place(m_placed.take(window));
     }
     if (!strip->follow()) {
         // Checked at start-up; should this window still not be followable, an ordinary frameless
@@ -148,6 +150,18 @@ void WaylandWindowSystem::makeStrip(QWidget *window)
     }
     if (wasVisible)
         window->show();
+}
+
+void WaylandWindowSystem::placeWindow(QWidget *window, const QRect &rect)
+{
+    if (!window)
+        return;
+    LayerStrip *strip = stripOf(window);
+    if (strip)
+        strip->place(rect);
+    else
+        m_placed.insert(window, rect);
+    window->setGeometry(rect);
 }
 
 void WaylandWindowSystem::setTopmost(QWidget *window, bool on)

@@ -4,6 +4,10 @@
 
 #include "platform/Platform.h"
 
+#include <QHash>
+#include <QPointer>
+#include <QRect>
+
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -36,6 +40,7 @@ public:
     WaylandWindowSystem &operator=(const WaylandWindowSystem &) = delete;
 
     void makeStrip(QWidget *window) override;
+    void placeWindow(QWidget *window, const QRect &rect) override;
     void setTopmost(QWidget *window, bool on) override;
     void reshowWithoutActivation(QWidget *window) override;
     bool forceForeground(QWidget *window) override;
@@ -52,6 +57,8 @@ private:
     zwlr_layer_shell_v1 *m_shell = nullptr;
     uint32_t m_shellVersion = 0;
     std::vector<std::unique_ptr<LayerStrip>> m_strips;
+    // Where windows were placed before they became strips.
+    QHash<QWidget *, QRect> m_placed;
 };
 
 } // namespace quillet::platform

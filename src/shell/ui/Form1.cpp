@@ -387,7 +387,7 @@ void Form1::placeWindow(const TwipsRect &rect)
     const int top = int(std::lround(rect.top / tppY));
     const int width = std::max(1, int(std::lround(rect.width / tppX)));
     const int height = std::max(1, int(std::lround(rect.height / tppY)));
-    setGeometry(left, top, width, height);
+    m_platform.windows.placeWindow(this, QRect(left, top, width, height));
 }
 
 void Form1::placeControl(QWidget *control, const TwipsRect &rect)
