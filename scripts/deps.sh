@@ -2,9 +2,13 @@
 # Installs the Debian packages Quillet's build, tests and benchmarks need, only those missing.
 set -euo pipefail
 
-build=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libxcb1-dev)
+# The Wayland strip: libwayland-dev (client library and wayland-scanner), wayland-protocols (the
+# xdg-shell description its protocol refers to), Qt's private headers, and Qt's Wayland platform.
+build=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libxcb1-dev
+    libwayland-dev wayland-protocols qt6-base-private-dev qt6-wayland)
+# The Wayland e2e: a headless sway, screenshots, typed keys, a terminal to type into (weston's).
 test=(libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils imagemagick dbus-daemon dbus-bin
-    sway grim qt6-wayland)
+    sway grim wtype weston)
 bench=(libbenchmark-dev hyperfine)
 # The Windows compile check (scripts/windows-check.sh).
 windows=(g++-mingw-w64-x86-64-posix)
