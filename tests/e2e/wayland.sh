@@ -111,6 +111,18 @@ wl_box_is() {
     return 1
 }
 
+# Waits up to 5 s for the pixel at $2,$3 to be $4 (rrggbb) on screenshots named $1.
+wl_wait_pixel() {
+    local got
+    for _ in $(seq 25); do
+        got=$(wl_pixel "$(wl_shot "$1")" "$2" "$3")
+        [ "${got^^}" = "${4^^}" ] && return 0
+        sleep 0.2
+    done
+    echo "     pixel $2,$3 is $got, expected $4"
+    return 1
+}
+
 wl_pixel_is() {
     local got
     got=$(wl_pixel "$1" "$2" "$3")
@@ -162,8 +174,7 @@ edge_case() {
     # A second launch hands over: the editor slides out of the edge.
     wl_launch
     check "$position edge: the editor grows to $shown" wl_box_is "$position-editor" "$shown"
-    # The keyboard comes with the compositor's answer to the grown surface, a moment after it shows.
-    as_user wtype -s 300 -k Escape
+    as_user wtype -s 200 -k Escape
     check "$position edge: Esc shrinks it back to $hidden" wl_box_is "$position-shrunk" "$hidden"
     check "$position edge: Quillet quits on /quit" wl_quit
 }
@@ -182,7 +193,9 @@ as_user swaymsg workspace 2 >/dev/null
 check "the strip is still there on workspace 2" wl_box_is "workspace-2" "0 80 6 640"
 as_user swaymsg workspace 1 >/dev/null
 
-# --- the keyboard: to the editor while it is out, back to the other application when it goes
+# --- the keyboard: to the editor while it is out, back to the other application when it goes.
+# Each wtype brings a keyboard of its own, which clients bind only once it is there: a key sent at
+# once would reach them as already down. Hence the 200 ms before the first key of every wtype.
 as_user weston-terminal --shell="$WL/catshell" >>"$E2E_OUT/terminal.log" 2>&1 &
 TERMINAL=$!
 for _ in $(seq 50); do as_user swaymsg -t get_tree | grep -q '"app_id": "weston-terminal"' && break; sleep 0.1; done
@@ -193,11 +206,11 @@ as_user wtype -s 200 "before" -k Return
 sleep 0.5
 check "typing reaches the terminal at first" e2e_file_has "$WL/typed-elsewhere.txt" "before"
 wl_launch
-sleep 1.5
+# The editor's red page over the terminal's black.
+check "the summoned editor lies over the terminal" wl_wait_pixel summoned 300 400 ff0000
 as_user wtype -s 200 "Summoned"
-sleep 0.3
-as_user wtype -k Escape
-sleep 1
+as_user wtype -s 200 -k Escape
+check "Esc hides it again" wl_wait_pixel dismissed 300 400 000000
 check "typing reaches the summoned editor (saved when it hides)" e2e_file_has "$WL/app/one.txt" "Summoned"
 as_user wtype -s 200 "after" -k Return
 sleep 0.5
@@ -212,7 +225,7 @@ as_user wtype -M logo n -m logo
 check "Super+N bound in sway brings up the editor" wl_box_is "binding" "0 80 643 640"
 check "the binding's launch handed over and ended: one Quillet runs" \
     test "$(pgrep -u "$WL_USER" -f "^$WL/app/quillet\$" | wc -l)" -eq 1
-as_user wtype -k Escape
+as_user wtype -s 200 -k Escape
 wl_quit
 
 check "Quillet said nothing of a Wayland protocol error" \
