@@ -7,6 +7,7 @@
 #include "shell/BatchConversion.h"
 #include "shell/ui/Form1.h"
 #include "shell/ui/Startup.h"
+#include "shell/ui/TrayIcon.h"
 
 #include <QApplication>
 
@@ -98,6 +99,9 @@ int main(int argc, char **argv)
     passOnHeldMessages();
     QApplication::setApplicationName(QStringLiteral("Quillet"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // Every window and dialog shows it; the desktop finds the installed entry of the same name.
+    QApplication::setWindowIcon(quillet::quilletIcon());
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillet"));
 
     quillet::platform::RealPlatform real;
     quillet::AppState state;
@@ -114,6 +118,7 @@ int main(int argc, char **argv)
           });
     if (!form)
         return 0;
+    const quillet::TrayIcon tray(*form);
     QObject::connect(
         form.get(), &quillet::Form1::unloaded, &app, &QCoreApplication::quit, Qt::QueuedConnection);
     // Once per run, when the strip cannot be docked here; through the window's gate, so it waits

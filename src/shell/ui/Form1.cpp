@@ -271,6 +271,7 @@ void Form1::applyTabLabels()
         Label3[i]->hide();
         Label3[i]->setEnabled(false);
     }
+    Q_EMIT tabListChanged();
 }
 
 void Form1::applyLayout()

@@ -248,6 +248,8 @@ public:
 Q_SIGNALS:
     // The unload sequence has finished; the application should end.
     void unloaded();
+    // The tab list was read again: descriptions, colours or which tabs are visible may differ.
+    void tabListChanged();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
