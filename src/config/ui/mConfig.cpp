@@ -1,6 +1,7 @@
 // The configuration dialog: the tab list and the global options.
 #include "config/ui/mConfig.h"
 
+#include "config/Autostart.h"
 #include "config/ColorText.h"
 #include "config/ui/AddFile.h"
 #include "config/ui/DroppedFiles.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QGridLayout>
@@ -114,6 +116,11 @@ void mConfig::createControls()
     Text1 = new QLineEdit(this);
     Text1->setMaximumWidth(Text2->maximumWidth());
     connect(Text1, &QLineEdit::textChanged, this, [this] { Text1_Change(); });
+    StartWithSession = new QCheckBox(QStringLiteral("&Start with the session"), this);
+#if !defined(Q_OS_UNIX) || defined(Q_OS_MACOS)
+    // The entry it writes is the Linux desktops' way of starting programs at log-in.
+    StartWithSession->hide();
+#endif
 
     auto *column = new QVBoxLayout;
     for (QPushButton *b : { mAdd, mEdit, mDelete, mUp, mDown, mHelp, ConfOK })
@@ -134,6 +141,7 @@ void mConfig::createControls()
     fields->addWidget(Text2, 0, 1);
     fields->addWidget(Label1, 1, 0);
     fields->addWidget(Text1, 1, 1);
+    fields->addWidget(StartWithSession, 2, 0, 1, 3);
     fields->setColumnStretch(2, 1);
 
     auto *all = new QVBoxLayout(this);
@@ -202,6 +210,7 @@ void mConfig::Form_Load()
     Text2->setText(m_state.Settings.ScreenCoverage == 0 ? QStringLiteral("50")
                                                         : QString::number(m_state.Settings.ScreenCoverage));
     checkOnly({ Option2, Option1 }, m_state.Settings.MouseButton == 1 ? Option2 : Option1);
+    StartWithSession->setChecked(autostartEnabled());
     m_loaded = true;
 }
 
@@ -399,6 +408,16 @@ void mConfig::ConfOK_Click()
         Text2->selectAll();
         return;
     }
+
+#if defined(Q_OS_UNIX) && !defined(Q_OS_MACOS)
+    // The session starts the binary that runs now, wherever it was installed.
+    const WriteResult autostart
+        = setAutostart(StartWithSession->isChecked(), QCoreApplication::applicationFilePath());
+    if (!autostart.ok) {
+        m_desktop.messageBox(QStringLiteral("Could not change the autostart entry: ") + autostart.error);
+        return;
+    }
+#endif
 
     const int last = std::min<int>(m_state.LastTabIndex, MaxTabs - 1);
     for (int i = 0; i <= last; ++i) {

@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
@@ -88,6 +89,9 @@ public:
     QLineEdit *Text2; // screen coverage in percent
     QLabel *Label1;
     QLineEdit *Text1; // the hotkey's character
+    // Whether the desktop session starts Quillet: shows whether its autostart entry exists, and OK
+    // writes or removes that entry.
+    QCheckBox *StartWithSession;
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -542,4 +542,85 @@ TEST_F(mConfigTest, AFileDroppedOnATabOpensBothDialogsForANewEntry)
     EXPECT_TRUE(entry().Check2->isChecked());
 }
 
+
+// The session's autostart entry, in a configuration folder of the test's own.
+class mConfigAutostartTest : public ConfigDialogTest
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(xdgConfig.isValid());
+        previous = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", xdgConfig.path().toUtf8());
+    }
+    void TearDown() override
+    {
+        ConfigDialogTest::TearDown();
+        qputenv("XDG_CONFIG_HOME", previous);
+    }
+
+    QString entryPath() const { return xdgConfig.filePath(QStringLiteral("autostart/quillet.desktop")); }
+
+    QTemporaryDir xdgConfig;
+    QByteArray previous;
+};
+
+TEST_F(mConfigAutostartTest, TheBoxShowsTheEntryAndOnlyOkWritesOrRemovesIt)
+{
+    start(QByteArray(ThreeTabs));
+    openConfig();
+    EXPECT_FALSE(config->StartWithSession->isChecked());
+    EXPECT_FALSE(config->StartWithSession->isHidden());
+
+    // Ticked and closed with Escape: nothing is written.
+    config->StartWithSession->setChecked(true);
+    QTest::keyClick(config->List1, Qt::Key_Escape);
+    ASSERT_FALSE(config->isVisible());
+    EXPECT_FALSE(QFile::exists(entryPath()));
+
+    // Ticked and OK: the entry starts the binary that runs now, by its absolute path.
+    openConfig();
+    EXPECT_FALSE(config->StartWithSession->isChecked());
+    config->StartWithSession->setChecked(true);
+    config->ConfOK_Click();
+    EXPECT_FALSE(config->isVisible());
+    QFile entry(entryPath());
+    ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+    const QByteArray text = entry.readAll();
+    entry.close();
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n")) << text.constData();
+    const QString binary = QCoreApplication::applicationFilePath();
+    ASSERT_TRUE(QDir::isAbsolutePath(binary));
+    EXPECT_TRUE(text.contains(("\nExec=" + binary + "\n").toUtf8())) << text.constData();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join(u'\n').toStdString();
+
+    // Opened again, the box shows the entry; unticked and OK removes it.
+    openConfig();
+    EXPECT_TRUE(config->StartWithSession->isChecked());
+    config->StartWithSession->setChecked(false);
+    config->ConfOK_Click();
+    EXPECT_FALSE(QFile::exists(entryPath()));
+    EXPECT_TRUE(QDir(xdgConfig.filePath(QStringLiteral("autostart"))).exists());
+}
+
+TEST_F(mConfigAutostartTest, AnEntryThatCannotBeWrittenIsNamedAndKeepsTheDialogOpen)
+{
+    // A file where the autostart folder should be: the folder cannot be made.
+    QFile blocker(xdgConfig.filePath(QStringLiteral("autostart")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    start(QByteArray(ThreeTabs));
+    const QByteArray before = readFile(QStringLiteral("Quillet.cfg"));
+    openConfig();
+    config->pLeft->setChecked(true);
+    config->StartWithSession->setChecked(true);
+    config->ConfOK_Click();
+    ASSERT_EQ(messages().size(), 1);
+    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("messageBox: Could not change the autostart entry: ")))
+        << messages().first().toStdString();
+    EXPECT_TRUE(messages().first().contains(QStringLiteral("autostart"))) << messages().first().toStdString();
+    EXPECT_TRUE(config->isVisible());
+    EXPECT_EQ(readFile(QStringLiteral("Quillet.cfg")), before);
+}
+
 } // namespace
