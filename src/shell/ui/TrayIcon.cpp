@@ -101,25 +101,27 @@ void TrayIcon::rebuildMenu()
     Form1 &form = m_form;
     m_menu->addAction(QStringLiteral("Configure"), this,
         [&form] { form.gate().post(Busy::Ignore, [&form] { form.ShowConfig(); }); });
-    m_menu->addAction(QStringLiteral("Help"), this,
-        [&form] { form.gate().post(Busy::Ignore, [&form] { form.mHelp(); }); });
+    m_menu->addAction(
+        QStringLiteral("Help"), this, [&form] { form.gate().post(Busy::Ignore, [&form] { form.mHelp(); }); });
     m_menu->addAction(QStringLiteral("Quit"), this,
         [&form] { form.gate().post(Busy::Ignore, [&form] { form.myQuit(); }); });
 }
 
 void TrayIcon::openNote(qint16 index)
 {
-    m_form.gate().post(EventGate::Busy::Ignore, [this, index] {
+    // The window, not this object, is what the handler needs; it outlives every event at its gate.
+    Form1 &form = m_form;
+    form.gate().post(EventGate::Busy::Ignore, [&form, index] {
         // The list may have changed since the menu was built.
-        const AppState &state = m_form.appState();
+        const AppState &state = form.appState();
         if (index > state.LastTabIndex || !state.TabEntry[index].Visible)
             return;
         // As the editing button on that note's line would, then with the keyboard, as the hotkey
         // gives it: the menu was the last window to have it.
-        m_form.Label3_MouseDown(index, state.Settings.MouseButton, 0, 0, 0);
-        if (state.EditorShown && m_form.rtfData) {
-            m_form.platform().windows.forceForeground(&m_form);
-            m_form.rtfData->setFocus();
+        form.Label3_MouseDown(index, state.Settings.MouseButton, 0, 0, 0);
+        if (state.EditorShown && form.rtfData) {
+            form.platform().windows.forceForeground(&form);
+            form.rtfData->setFocus();
         }
     });
 }

@@ -542,7 +542,6 @@ TEST_F(mConfigTest, AFileDroppedOnATabOpensBothDialogsForANewEntry)
     EXPECT_TRUE(entry().Check2->isChecked());
 }
 
-
 // The session's autostart entry, in a configuration folder of the test's own.
 class mConfigAutostartTest : public ConfigDialogTest
 {
@@ -616,7 +615,8 @@ TEST_F(mConfigAutostartTest, AnEntryThatCannotBeWrittenIsNamedAndKeepsTheDialogO
     config->StartWithSession->setChecked(true);
     config->ConfOK_Click();
     ASSERT_EQ(messages().size(), 1);
-    EXPECT_TRUE(messages().first().startsWith(QStringLiteral("messageBox: Could not change the autostart entry: ")))
+    EXPECT_TRUE(
+        messages().first().startsWith(QStringLiteral("messageBox: Could not change the autostart entry: ")))
         << messages().first().toStdString();
     EXPECT_TRUE(messages().first().contains(QStringLiteral("autostart"))) << messages().first().toStdString();
     EXPECT_TRUE(config->isVisible());

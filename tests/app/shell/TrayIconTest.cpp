@@ -112,7 +112,7 @@ TEST_F(TrayIconTest, MenuFollowsTheTabListWhenItIsReadAgain)
 
     // No note at all: only the commands.
     write(QStringLiteral("Quillet.cfg"), "Position=Right\r\n");
-    form->setConfigDialogOpener([] { });
+    form->setConfigDialogOpener([] {});
     form->LoadConfig();
     EXPECT_EQ(menuLines(),
         (QStringList { QStringLiteral("Configure"), QStringLiteral("Help"), QStringLiteral("Quit") }));
@@ -149,7 +149,8 @@ TEST_F(TrayIconTest, AClickBringsUpTheLastRequestedNoteAndOtherActivationsDoNoth
     ASSERT_FALSE(state.EditorShown);
     fake.effects.clear();
 
-    for (const auto reason : { QSystemTrayIcon::Context, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick }) {
+    for (const auto reason :
+        { QSystemTrayIcon::Context, QSystemTrayIcon::DoubleClick, QSystemTrayIcon::MiddleClick }) {
         tray->activated(reason);
         test::runQueuedEvents();
         EXPECT_FALSE(state.EditorShown) << int(reason);

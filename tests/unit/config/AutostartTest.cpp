@@ -83,7 +83,8 @@ TEST_F(AutostartFile, LivesUnderTheConfigurationHomeOrElseUnderDotConfig)
     // A relative value is not one the desktops accept: they use the default, and so do we.
     for (const char *ignored : { "", "relative/config" }) {
         qputenv("XDG_CONFIG_HOME", ignored);
-        EXPECT_EQ(autostartEntryPath(), QDir::homePath() + QStringLiteral("/.config/autostart/quillet.desktop"))
+        EXPECT_EQ(
+            autostartEntryPath(), QDir::homePath() + QStringLiteral("/.config/autostart/quillet.desktop"))
             << ignored;
     }
 }
@@ -107,7 +108,8 @@ TEST_F(AutostartFile, OnWritesTheEntryOffRemovesItAndAnExistingEntryIsLeftAsItIs
                    "Icon=quillet\n"
                    "Terminal=false\n"));
     // No temporary file is left beside it.
-    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files), QStringList { QStringLiteral("quillet.desktop") });
+    EXPECT_EQ(QDir(QFileInfo(path).path()).entryList(QDir::Files),
+        QStringList { QStringLiteral("quillet.desktop") });
 
     // The user's own edits to an entry that is already there survive another "on".
     QFile edited(path);
