@@ -15,7 +15,8 @@ source "$HERE/lib.sh"
 tray_panel() {
     local win
     for _ in $(seq 50); do
-        win=$(xdotool search --all --onlyvisible --class '^trayer$' --name '^panel$' 2>/dev/null | head -1)
+        # trayer's panel is the window of class "panel" (the only one on this private display).
+        win=$(xdotool search --onlyvisible --classname '^panel$' 2>/dev/null | head -1)
         [ -n "$win" ] && { echo "$win"; return 0; }
         sleep 0.1
     done
@@ -25,6 +26,7 @@ tray_panel() {
 # The window of process $1 that the tray holds, once there is one: Quillet's icon, embedded.
 embedded_icon() {
     local tree win
+    [ -n "$2" ] || return 1
     for _ in $(seq 100); do
         tree=$(xwininfo -id "$2" -tree 2>/dev/null | grep -o '0x[0-9a-f]*' | tail -n +2)
         for win in $(xdotool search --pid "$1" 2>/dev/null); do
@@ -38,12 +40,14 @@ embedded_icon() {
     return 1
 }
 
-# A popup menu of process $1 is on screen; prints its id.
+# A popup menu of process $1 is on screen; prints its id. Qt's menus are override-redirect windows,
+# as is the icon itself ($ICON) inside the tray.
 popup_menu() {
     local win
     for _ in $(seq 50); do
         for win in $(xdotool search --all --onlyvisible --pid "$1" 2>/dev/null); do
-            if xprop -id "$win" _NET_WM_WINDOW_TYPE 2>/dev/null | grep -q '_NET_WM_WINDOW_TYPE_POPUP_MENU'; then
+            [ "$win" = "${ICON:-}" ] && continue
+            if xwininfo -id "$win" 2>/dev/null | grep -q 'Override Redirect State: yes'; then
                 echo "$win"
                 return 0
             fi
@@ -54,8 +58,15 @@ popup_menu() {
 }
 
 no_popup_menu() {
+    local win
     for _ in $(seq 30); do
-        popup_menu "$1" >/dev/null 2>&1 || return 0
+        win=""
+        for win in $(xdotool search --all --onlyvisible --pid "$1" 2>/dev/null); do
+            [ "$win" != "${ICON:-}" ] && xwininfo -id "$win" 2>/dev/null | grep -q 'Override Redirect State: yes' && break
+            win=""
+        done
+        [ -z "$win" ] && return 0
+        sleep 0.1
     done
     return 1
 }
