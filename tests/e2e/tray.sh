@@ -75,7 +75,8 @@ no_popup_menu() {
 click_middle() {
     local x y w h
     read -r x y w h <<<"$(e2e_geometry "$1")"
-    xdotool mousemove --sync $((x + w / 2)) $((y + h / 2)) click "$2"
+    # Not --sync: with the pointer already there, xdotool waits for a motion that never comes.
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) sleep 0.2 click "$2"
 }
 
 e2e_width_at_least() {
@@ -87,6 +88,12 @@ e2e_width_at_least() {
     done
     echo "     width is $w"
     return 1
+}
+
+e2e_width_at_most() {
+    local w
+    w=$(e2e_geometry "$1" | awk '{print $3}')
+    [ "${w:-0}" -le "$2" ] || { echo "     width is $w"; return 1; }
 }
 
 # Some pixel of window $1 on screen has the red of the icon's first strip line.
@@ -140,6 +147,29 @@ xdotool type --delay 50 'typed '
 xdotool key --clearmodifiers Escape
 sleep 0.5
 check "what was typed went into the diary note" e2e_file_has "$DIR/diary.txt" "typed diary note"
+
+# Configure opens the dialog F4 opens; while it is open a note chosen in the menu is not opened
+# under it, and a click on the icon brings the dialog up instead of the editor.
+click_middle "${ICON:-0}" 3
+popup_menu "${PID:-0}" >/dev/null
+xdotool key --clearmodifiers Down Down Down Return
+CONFIG=$(e2e_wait_titled "${PID:-0}" '^Add/Edit items')
+check "Configure in the menu opens the configuration dialog" test -n "$CONFIG"
+click_middle "${ICON:-0}" 3
+popup_menu "${PID:-0}" >/dev/null
+xdotool key --clearmodifiers Down Return
+sleep 0.5
+check "a note chosen while the dialog is open stays closed" e2e_width_at_most "${STRIP:-0}" 10
+e2e_open_other_window 300x100+400+300 "another program"
+xdotool windowactivate --sync "${E2E_OTHER_WIN:-0}" 2>/dev/null
+check "another program has the keyboard" e2e_focus_is "${E2E_OTHER_WIN:-0}"
+click_middle "${ICON:-0}" 1
+check "a click on the icon brings the dialog to the keyboard instead" e2e_focus_is "${CONFIG:-0}"
+check "and leaves the editor closed" e2e_width_at_most "${STRIP:-0}" 10
+shot "$E2E_OUT/tray-config-open.png"
+kill "$E2E_OTHER_PID" 2>/dev/null
+xdotool windowactivate --sync "${CONFIG:-0}" key --clearmodifiers Escape
+sleep 0.5
 
 # Quit from the menu asks first; No keeps the program, Yes ends it.
 quit_from_menu() {
