@@ -155,6 +155,13 @@ popup_menu "${PID:-0}" >/dev/null
 xdotool key --clearmodifiers Down Down Down Return
 CONFIG=$(e2e_wait_titled "${PID:-0}" '^Add/Edit items')
 check "Configure in the menu opens the configuration dialog" test -n "$CONFIG"
+has_window_icon() {
+    # Qt sets the application's icon on every window as _NET_WM_ICON; xprop prints each size.
+    xprop -id "$1" _NET_WM_ICON 2>/dev/null | grep -q 'Icon ([1-9][0-9]* x [1-9]' ||
+        { echo "     $(xprop -id "$1" _NET_WM_ICON 2>&1 | head -c 120)"; return 1; }
+}
+check "the dialog carries Quillet's icon" has_window_icon "${CONFIG:-0}"
+check "so does the strip" has_window_icon "${STRIP:-0}"
 click_middle "${ICON:-0}" 3
 popup_menu "${PID:-0}" >/dev/null
 xdotool key --clearmodifiers Down Return
