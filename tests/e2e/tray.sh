@@ -107,9 +107,13 @@ icon_coloured() {
 }
 
 e2e_start_display
-trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
-    >>"$E2E_TMP/trayer.log" 2>&1 &
-E2E_PIDS+=($!)
+start_tray() {
+    trayer --edge bottom --align right --widthtype request --height 24 --SetDockType true \
+        >>"$E2E_TMP/trayer.log" 2>&1 &
+    TRAY_PID=$!
+    E2E_PIDS+=($TRAY_PID)
+}
+start_tray
 PANEL=$(tray_panel)
 check "the tray is up" test -n "$PANEL"
 
@@ -195,5 +199,22 @@ check "No keeps Quillet running" kill -0 "${PID:-0}"
 BOX=$(quit_from_menu)
 xdotool windowactivate --sync "${BOX:-0}" key --clearmodifiers Return
 check "Yes ends Quillet" e2e_wait_exit "${PID:-0}" 5
+
+# A panel that comes up after Quillet, as one started with the same session may: the icon follows
+# within Quillet's next look for a tray (every 5 s).
+kill "$TRAY_PID"
+for _ in $(seq 30); do kill -0 "$TRAY_PID" 2>/dev/null || break; sleep 0.1; done
+e2e_launch "$DIR"
+STRIP=$(e2e_wait_window)
+PID=$(pgrep -f "$DIR/quillet" | head -1)
+sleep 1
+start_tray
+PANEL=$(tray_panel)
+ICON=""
+for _ in $(seq 8); do
+    ICON=$(embedded_icon "${PID:-0}" "${PANEL:-0}") && break
+done
+check "a tray that starts later gets the icon" test -n "$ICON"
+e2e_quit_all "$DIR"
 
 e2e_finish
