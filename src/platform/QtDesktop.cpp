@@ -102,7 +102,14 @@ std::optional<QString> QtDesktop::inputBox(
 QRect QtDesktop::workAreaPixels() const
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
-    return screen ? toDevicePixels(screen->availableGeometry(), screen->devicePixelRatio()) : QRect();
+    if (!screen)
+        return QRect();
+    QRect area = screen->availableGeometry();
+    if (m_workAreaSize) {
+        if (const std::optional<QSize> size = m_workAreaSize())
+            area.setSize(*size);
+    }
+    return toDevicePixels(area, screen->devicePixelRatio());
 }
 
 QRect QtDesktop::screenPixels() const

@@ -3,6 +3,11 @@
 
 #include "platform/Platform.h"
 
+#include <QSize>
+
+#include <functional>
+#include <optional>
+
 namespace quillet::platform {
 
 // Dialogs carry the stay-on-top hint, because Quillet's own window lives in the topmost band and
@@ -11,6 +16,12 @@ namespace quillet::platform {
 class QtDesktop : public Desktop
 {
 public:
+    // Where Qt's screen does not know the panels (Wayland reports the whole output as available),
+    // the window system can measure the usable area; its size in device-independent pixels, or
+    // nullopt to fall back to Qt's.
+    using WorkAreaSize = std::function<std::optional<QSize>()>;
+    void setWorkAreaSize(WorkAreaSize source) { m_workAreaSize = std::move(source); }
+
     Answer messageBox(const QString &text, Buttons buttons = Buttons::Ok) override;
     std::optional<QString> inputBox(const QString &prompt, const QString &title, const QString &defaultText,
         bool password = false) override;
@@ -27,6 +38,9 @@ public:
     bool characterKeyDown() const override;
     std::optional<QColor> pickColor(const QColor &initial) override;
     std::optional<QFont> pickFont(const QFont &initial) override;
+
+private:
+    WorkAreaSize m_workAreaSize;
 };
 
 } // namespace quillet::platform

@@ -52,9 +52,15 @@ RealPlatform::RealPlatform()
     // Qt's platform was chosen before it started; the strip follows what it runs on.
     if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
         QString whyNot;
-        m_windows = WaylandWindowSystem::create(&whyNot);
-        if (!m_windows)
+        if (auto wayland = WaylandWindowSystem::create(&whyNot)) {
+            // Qt takes the whole output as available there; the compositor knows the panels.
+            static_cast<QtDesktop &>(*m_desktop).setWorkAreaSize([windows = wayland.get()] {
+                return windows->usableArea();
+            });
+            m_windows = std::move(wayland);
+        } else {
             m_limitation = undockedStripMessage(whyNot);
+        }
     }
 #endif
 #ifndef Q_OS_WIN

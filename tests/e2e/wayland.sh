@@ -228,6 +228,40 @@ check "the binding's launch handed over and ended: one Quillet runs" \
 as_user wtype -s 200 -k Escape
 wl_quit
 
+# --- a panel that reserves room (swaybar at the top): the work area is what it leaves, so the strip
+# takes 80% of that height, centred in it, as it would under an X11 panel
+printf 'bar {\n    position top\n}\n' >>"$WL/sway.config"
+as_user swaymsg reload >/dev/null
+BAR=0
+for _ in $(seq 50); do
+    # The bar's rows are the top rows that are not the background, all across the screen.
+    BAR=$(wl_box "$(wl_shot bar)" | awk -v w=$W '$1 == 0 && $2 == 0 && $3 == w { print $4 }')
+    [ -n "$BAR" ] && [ "$BAR" -gt 0 ] && break
+    sleep 0.1
+done
+check "swaybar reserves rows at the top" test "${BAR:-0}" -gt 0
+USABLE=$((H - ${BAR:-0}))
+STRIP=$(((USABLE * 8 + 5) / 10))
+TOP=$((${BAR:-0} + (USABLE - STRIP) / 2))
+wl_config Left
+wl_launch
+# Only what lies below the bar counts.
+wl_box_below_bar() {
+    local file got
+    for _ in $(seq 25); do
+        file=$(wl_shot panel)
+        got=$(convert "$file" -crop "${W}x${USABLE}+0+${BAR}" +repage -bordercolor "$BG" -border 1 -trim \
+            -format '%X %Y %w %h' info: 2>/dev/null |
+            awk -v bar="$BAR" '{ sub(/^\+/, "", $1); sub(/^\+/, "", $2); print $1 - 1, $2 - 1 + bar, $3, $4 }')
+        [ "$got" = "$1" ] && return 0
+        sleep 0.2
+    done
+    echo "     below the bar: $got, expected $1 ($file)"
+    return 1
+}
+check "with a ${BAR:-?} px bar the strip takes 80% of the rest, centred in it" wl_box_below_bar "0 $TOP 6 $STRIP"
+wl_quit
+
 check "Quillet said nothing of a Wayland protocol error" \
     bash -c "! grep -iE 'protocol error|wl_display.*error|wayland.*(fatal|error)' '$E2E_OUT/quillet.err'"
 e2e_finish

@@ -28,11 +28,17 @@ struct Globals
     wl_registry *registry = nullptr;
     zwlr_layer_shell_v1 *shell = nullptr;
     uint32_t version = 0;
+    wl_compositor *compositor = nullptr;
 };
 
 void onGlobal(void *data, wl_registry *registry, uint32_t name, const char *interface, uint32_t version)
 {
     auto *globals = static_cast<Globals *>(data);
+    if (std::strcmp(interface, wl_compositor_interface.name) == 0 && !globals->compositor) {
+        globals->compositor = static_cast<wl_compositor *>(
+            wl_registry_bind(registry, name, &wl_compositor_interface, std::min(version, 4u)));
+        return;
+    }
     if (std::strcmp(interface, zwlr_layer_shell_v1_interface.name) != 0 || globals->shell)
         return;
     globals->version = std::min(version, LayerShellVersion);
@@ -94,6 +100,7 @@ std::unique_ptr<WaylandWindowSystem> WaylandWindowSystem::create(QString *whyNot
         return fail(QStringLiteral("the compositor offers no layer shell"));
     system->m_shell = globals.shell;
     system->m_shellVersion = globals.version;
+    system->m_compositor = globals.compositor;
     return system;
 }
 
@@ -106,12 +113,52 @@ WaylandWindowSystem::~WaylandWindowSystem()
         else
             wl_proxy_destroy(reinterpret_cast<wl_proxy *>(m_shell));
     }
+    if (m_compositor)
+        wl_compositor_destroy(m_compositor);
     if (m_registry)
         wl_registry_destroy(m_registry);
     if (m_displayWrapper)
         wl_proxy_wrapper_destroy(m_displayWrapper);
     if (m_queue)
         wl_event_queue_destroy(m_queue);
+}
+
+std::optional<QSize> WaylandWindowSystem::usableArea()
+{
+    if (!m_compositor || !m_shell)
+        return std::nullopt;
+    struct Answer
+    {
+        bool configured = false;
+        QSize size;
+    } answer;
+    static const zwlr_layer_surface_v1_listener ProbeListener {
+        [](void *data, zwlr_layer_surface_v1 *, uint32_t, uint32_t width, uint32_t height) {
+            auto *a = static_cast<Answer *>(data);
+            a->configured = true;
+            a->size = QSize(int(width), int(height));
+        },
+        [](void *, zwlr_layer_surface_v1 *) {},
+    };
+    // Stretched to all four edges with size 0, the surface is given exactly the room other layer
+    // surfaces leave (exclusive zone 0 respects theirs). It gets no buffer, so it never shows.
+    wl_surface *surface = wl_compositor_create_surface(m_compositor);
+    zwlr_layer_surface_v1 *layer = zwlr_layer_shell_v1_get_layer_surface(
+        m_shell, surface, nullptr, ZWLR_LAYER_SHELL_V1_LAYER_BACKGROUND, "quillet-work-area");
+    zwlr_layer_surface_v1_add_listener(layer, &ProbeListener, &answer);
+    zwlr_layer_surface_v1_set_anchor(layer,
+        ZWLR_LAYER_SURFACE_V1_ANCHOR_TOP | ZWLR_LAYER_SURFACE_V1_ANCHOR_BOTTOM
+            | ZWLR_LAYER_SURFACE_V1_ANCHOR_LEFT | ZWLR_LAYER_SURFACE_V1_ANCHOR_RIGHT);
+    zwlr_layer_surface_v1_set_size(layer, 0, 0);
+    zwlr_layer_surface_v1_set_exclusive_zone(layer, 0);
+    wl_surface_commit(surface);
+    const bool answered = wl_display_roundtrip_queue(m_display, m_queue) >= 0;
+    zwlr_layer_surface_v1_destroy(layer);
+    wl_surface_destroy(surface);
+    wl_display_flush(m_display);
+    if (!answered || !answer.configured || answer.size.isEmpty())
+        return std::nullopt;
+    return answer.size;
 }
 
 LayerStrip *WaylandWindowSystem::stripOf(QWidget *window) const

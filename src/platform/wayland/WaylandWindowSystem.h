@@ -10,8 +10,10 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
+struct wl_compositor;
 struct wl_display;
 struct wl_event_queue;
 struct wl_registry;
@@ -39,6 +41,10 @@ public:
     WaylandWindowSystem(const WaylandWindowSystem &) = delete;
     WaylandWindowSystem &operator=(const WaylandWindowSystem &) = delete;
 
+    // The part of the output left by panels that reserve room (the compositor's answer to a surface
+    // stretched to all four edges, never shown), in device-independent pixels.
+    std::optional<QSize> usableArea();
+
     void makeStrip(QWidget *window) override;
     void placeWindow(QWidget *window, const QRect &rect) override;
     void setTopmost(QWidget *window, bool on) override;
@@ -55,6 +61,7 @@ private:
     wl_display *m_displayWrapper = nullptr;
     wl_registry *m_registry = nullptr;
     zwlr_layer_shell_v1 *m_shell = nullptr;
+    wl_compositor *m_compositor = nullptr;
     uint32_t m_shellVersion = 0;
     std::vector<std::unique_ptr<LayerStrip>> m_strips;
     // Where windows were placed before they became strips.
