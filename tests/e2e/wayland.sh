@@ -129,6 +129,16 @@ wl_pixel_is() {
     [ "${got^^}" = "${4^^}" ] || { echo "     pixel $2,$3 is $got, expected $4"; return 1; }
 }
 
+# Waits up to 5 s for one.txt to hold exactly $1.
+wl_wait_note() {
+    for _ in $(seq 25); do
+        [ "$(cat "$WL/app/one.txt")" = "$1" ] && return 0
+        sleep 0.2
+    done
+    echo "     one.txt: $(cat "$WL/app/one.txt")"
+    return 1
+}
+
 wl_launch() {
     (cd "$WL/app" && as_user "$WL/app/quillet" "$@" >>"$E2E_OUT/quillet.out" 2>>"$E2E_OUT/quillet.err") &
 }
@@ -226,6 +236,19 @@ check "Super+N bound in sway brings up the editor" wl_box_is "binding" "0 80 643
 check "the binding's launch handed over and ended: one Quillet runs" \
     test "$(pgrep -u "$WL_USER" -f "^$WL/app/quillet\$" | wc -l)" -eq 1
 as_user wtype -s 200 -k Escape
+wl_quit
+
+# --- a dialog over the summoned editor gets the keyboard, and the editor has it back afterwards:
+# Ctrl+F, the word, Return selects it in the note; what is typed next replaces it
+wl_config Left # a fresh note: the search starts at its beginning
+printf 'one two three' >"$WL/app/one.txt"
+wl_launch
+check "the strip is up for the search" wl_box_is "search-strip" "0 80 6 640"
+wl_launch
+check "the editor is out for the search" wl_box_is "search-editor" "0 80 643 640"
+# One wtype for the lot, pausing between keys: one keyboard throughout, as a user has.
+as_user wtype -s 200 -M ctrl f -m ctrl -s 700 "three" -s 300 -k Return -s 700 "X" -s 300 -k Escape
+check "the search box took the word and Return, the editor the next key" wl_wait_note "one two X"
 wl_quit
 
 # --- a panel that reserves room (swaybar at the top): the work area is what it leaves, so the strip

@@ -203,13 +203,20 @@ bool LayerStrip::sendState()
         placement.edge == ScreenEdge::Left ? m : 0);
     // Zero: other windows keep the whole screen; the strip lies over them.
     zwlr_layer_surface_v1_set_exclusive_zone(m_layer, 0);
-    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer,
-        m_exclusiveKeyboard ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
-                            : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE);
+    zwlr_layer_surface_v1_set_keyboard_interactivity(m_layer, keyboardInteractivity());
     if (m_connection.version >= ZWLR_LAYER_SURFACE_V1_SET_LAYER_SINCE_VERSION)
         zwlr_layer_surface_v1_set_layer(
             m_layer, m_top ? ZWLR_LAYER_SHELL_V1_LAYER_TOP : ZWLR_LAYER_SHELL_V1_LAYER_BOTTOM);
     return true;
+}
+
+uint32_t LayerStrip::keyboardInteractivity() const
+{
+    // Out of the top band a dialog of ours is coming up (or F11 put the editor back among the
+    // windows): the keyboard must be free to go to it. A surface that merely may have the keyboard
+    // keeps it once it has it, and the dialog would never get a key.
+    return m_exclusiveKeyboard && m_top ? ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_EXCLUSIVE
+                                        : ZWLR_LAYER_SURFACE_V1_KEYBOARD_INTERACTIVITY_NONE;
 }
 
 void LayerStrip::commit()

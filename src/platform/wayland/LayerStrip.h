@@ -63,6 +63,7 @@ private:
     void adoptExistingSurface();
     // False when the compositor already has this state.
     bool sendState();
+    uint32_t keyboardInteractivity() const;
     void commit();
     void dropLayerSurface();
 

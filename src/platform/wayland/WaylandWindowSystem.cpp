@@ -261,6 +261,9 @@ bool WaylandWindowSystem::forceForeground(QWidget *window)
         window->activateWindow();
         return true;
     }
+    // Activation puts a window back into the top band (as every activation does on X11), and only
+    // there may the strip hold the keyboard.
+    strip->setTopLayer(true);
     strip->setKeyboard(true);
     if (strip->closed() || !window->isVisible()) {
         window->hide();
