@@ -2,6 +2,7 @@
 #include "config/ProgramFolder.h"
 #include "config/ui/mConfig.h"
 #include "platform/DisplayChoice.h"
+#include "platform/LocalSingleInstance.h"
 #include "platform/RealPlatform.h"
 #include "shell/AppState.h"
 #include "shell/BatchConversion.h"
@@ -10,10 +11,12 @@
 #include "shell/ui/TrayIcon.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <cstdlib>
 #include <tuple>
+#include <vector>
 
 namespace {
 
@@ -66,6 +69,21 @@ void passOnHeldMessages()
     g_heldMessages.clear();
 }
 
+// A second launch only passes its command line on, so it asks the link before it builds any window
+// system connection: the running instance hears from it sooner, and a launch from a console with no
+// display still reaches an instance running on the desktop. The link needs an event loop, which a
+// bare QCoreApplication gives; it is gone again before the QApplication of a first launch is made.
+bool handedOverToRunningInstance(int argc, char **argv, const QString &commandLine)
+{
+    // Copies: the application object may take arguments of its own out of what it is given, and
+    // the QApplication after it must see them all.
+    int count = argc;
+    std::vector<char *> arguments(argv, argv + argc + 1);
+    const QCoreApplication linkOnly(count, arguments.data());
+    quillet::platform::LocalSingleInstance link;
+    return quillet::handOverIfRunning(link, commandLine);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -86,6 +104,9 @@ int main(int argc, char **argv)
             say(result.error);
         return result.exitCode;
     }
+
+    if (handedOverToRunningInstance(argc, argv, commandLine))
+        return 0;
 
     if (const QString missing = missingDisplay(); !missing.isEmpty()) {
         say(missing);

@@ -6,6 +6,9 @@ bin=$(realpath "$1")
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 cd "$work" || exit 1
+# A second launch hands its command line to a running instance before it looks for a display; a
+# runtime folder of our own keeps it from reaching one of the user's.
+mkdir -m 700 "$work/runtime" && export XDG_RUNTIME_DIR="$work/runtime"
 failures=0
 
 # expect <name> <exit code> <text stderr must hold> -- <command...>

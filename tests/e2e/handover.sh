@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end checks of what reaches a running Quillet from outside while its note is encrypted: a
 # second launch that slides the editor out on it, a second launch that quits it, and the hotkey
-# pressed while the password is being asked.
+# pressed while the password is being asked; and a "/quit" from a console without a display.
 # Usage: tests/e2e/handover.sh path/to/quillet
 # Each check prints "ok" or "FAIL"; the script exits non-zero when any check failed.
 set -u
@@ -209,5 +209,22 @@ e2e_quit_all "$DIR"
 check "hotkey: after quitting the note exists only encrypted" only_encrypted "$DIR"
 check "hotkey: ... and no file holds its words in the clear" nowhere_in_clear "$DIR" "$WORDS"
 check "hotkey: ... nor what was typed" nowhere_in_clear "$DIR" "$TYPED"
+
+# --- "quillet /quit" typed in a console with no display at all still reaches the instance running
+# on the desktop: the second launch asks the link before it looks for a display
+DIR=$(e2e_install "$BIN")
+printf 'plain words' >"$DIR/p.txt"
+printf 'Position=Top\r\nTab:Plain\t1\tp.txt\t0\ttxt\t255-255-192\t0-0-0\t0\t0\r\n' >"$DIR/Quillet.cfg"
+e2e_launch "$DIR"
+WIN=$(e2e_wait_window)
+PID=$(pgrep -f "$DIR/quillet" | head -1)
+check "console /quit: the strip is up" test -n "$WIN"
+CONSOLE_STATUS=0
+(cd "$DIR" && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$DIR/quillet" /quit >"$DIR/console.txt" 2>&1) ||
+    CONSOLE_STATUS=$?
+check "console /quit: the launch without a display succeeds" test "$CONSOLE_STATUS" -eq 0
+check "console /quit: ... and says nothing about a display" test ! -s "$DIR/console.txt"
+check "console /quit: the running instance ends" e2e_wait_exit "${PID:-0}" 3
+pkill -f "$DIR/quillet" 2>/dev/null
 
 e2e_finish

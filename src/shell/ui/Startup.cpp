@@ -9,14 +9,21 @@ QString commandLineText(const QStringList &arguments)
     return arguments.mid(1).join(u' ');
 }
 
+bool handOverIfRunning(platform::SingleInstance &instance, const QString &commandLine)
+{
+    if (!instance.otherInstanceRunning())
+        return false;
+    instance.send({ QStringLiteral("aa"), commandLine });
+    return true;
+}
+
 std::unique_ptr<Form1> startQuillet(AppState &state, platform::Platform platform,
     const QString &programFolder, const QString &commandLine, const std::function<void(Form1 &)> &beforeLoad)
 {
     state.ClosingFlag = QStringLiteral("False");
-    if (platform.instance.otherInstanceRunning()) {
-        platform.instance.send({ QStringLiteral("aa"), commandLine });
+    // main() asked before it built the application; an instance may have come up since.
+    if (handOverIfRunning(platform.instance, commandLine))
         return nullptr;
-    }
     QString error;
     if (!platform.instance.listen(&error))
         qWarning("Quillet: a second launch will not find this one: %s", qUtf8Printable(error));

@@ -14,6 +14,9 @@ class Form1;
 // The command line as one text: the arguments after the program name, joined by spaces.
 QString commandLineText(const QStringList &arguments);
 
+// When another instance answers on the link, hands it "aa" and the command line and returns true.
+bool handOverIfRunning(platform::SingleInstance &instance, const QString &commandLine);
+
 // When another instance answers, hands it "aa" and the command line and returns nullptr: this
 // process should end without showing anything. Otherwise serves the link, loads the main window
 // and shows the strip.
