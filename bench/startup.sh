@@ -87,7 +87,11 @@ echo "start-up, medians of $RUNS alternated runs (ms):"
 echo "  bare Qt window: mapped ${BARE_MAP}, first pixels ${BARE_PAINT}"
 echo "  Quillet strip:  mapped ${Q_MAP}, first pixels ${Q_PAINT}"
 awk -v qm="$Q_MAP" -v bm="$BARE_MAP" -v qp="$Q_PAINT" -v bp="$BARE_PAINT" \
-    'BEGIN {printf "  ratio: mapped %.2f, first pixels %.2f (target <= 1.2 to first pixels)\n", qm / bm, qp / bp}'
+    'BEGIN {printf "  ratio of the medians: mapped %.2f, first pixels %.2f (target <= 1.2 to first pixels)\n", qm / bm, qp / bp}'
+# Each Quillet run against the bare run just before it: a shared machine's load drifts over a run,
+# and a pair sees the same load.
+PAIRED=$(paste -d ' ' "$TMP/bare.txt" "$TMP/quillet.txt" | awk '{print $4 / $2}' | median | awk '{printf "%.2f", $1}')
+echo "  median of the paired ratios, first pixels: $PAIRED"
 
 # The link's socket for this user in the run's runtime folder.
 link() { echo "$XDG_RUNTIME_DIR/Quillet-quilletTopic-$(id -u)"; }
