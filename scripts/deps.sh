@@ -11,7 +11,8 @@ build=(cmake ninja-build g++ pkg-config qt6-base-dev libx11-dev libxcb1-dev
 # trayer: a system tray for the tray icon's end-to-end check; desktop-file-utils checks the menu entry.
 test=(libgtest-dev libgmock-dev xvfb openbox xdotool x11-utils imagemagick dbus-daemon dbus-bin
     sway grim wtype weston trayer desktop-file-utils)
-bench=(libbenchmark-dev hyperfine)
+# openssl: the yardstick of bench/cipher.sh.
+bench=(libbenchmark-dev hyperfine openssl time)
 # The Windows compile check (scripts/windows-check.sh).
 windows=(g++-mingw-w64-x86-64-posix)
 
