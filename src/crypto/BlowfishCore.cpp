@@ -3,6 +3,11 @@
 
 #include <QtEndian>
 
+#include <cstring>
+#if defined(__GLIBC__)
+#include <string.h>
+#endif
+
 namespace quillet::blowfish {
 
 namespace {
@@ -74,48 +79,93 @@ void Schedule::setKey(const quint8 *key, std::size_t length)
     }
 }
 
-inline quint32 Schedule::f(quint32 x) const
+// The schedule as bare pointers, so the rounds below inline into the CBC loops and keep the
+// four S-box bases in registers; called once per 8 bytes, an out-of-line block function was most
+// of the cipher's time.
+struct Tables
 {
-    // Unsigned arithmetic wraps, which is the addition modulo 2^32 the cipher wants.
-    return ((m_s[0][x >> 24] + m_s[1][(x >> 16) & 0xFF]) ^ m_s[2][(x >> 8) & 0xFF]) + m_s[3][x & 0xFF];
+    const quint32 *p;
+    const quint32 *s0;
+    const quint32 *s1;
+    const quint32 *s2;
+    const quint32 *s3;
+
+    Q_ALWAYS_INLINE quint32 f(quint32 x) const
+    {
+        // Unsigned arithmetic wraps, which is the addition modulo 2^32 the cipher wants.
+        return ((s0[x >> 24] + s1[(x >> 16) & 0xFF]) ^ s2[(x >> 8) & 0xFF]) + s3[x & 0xFF];
+    }
+
+    Q_ALWAYS_INLINE void encrypt(quint32 &left, quint32 &right) const
+    {
+        quint32 l = left;
+        quint32 r = right;
+#if defined(__GNUC__)
+#pragma GCC unroll 8
+#endif
+        for (std::size_t k = 0; k < 16; k += 2) {
+            l ^= p[k];
+            r ^= f(l) ^ p[k + 1];
+            l ^= f(r);
+        }
+        right = p[16] ^ l;
+        left = p[17] ^ r;
+    }
+
+    // Decrypts `Lanes` independent blocks side by side: no block waits for another's table
+    // lookups, so the processor overlaps their latencies. CBC decryption allows it because each
+    // block's cipher step depends only on its own cipher text.
+    template <std::size_t Lanes> Q_ALWAYS_INLINE void decrypt(quint32 *left, quint32 *right) const
+    {
+        quint32 l[Lanes];
+        quint32 r[Lanes];
+        for (std::size_t i = 0; i < Lanes; ++i) {
+            r[i] = p[17] ^ left[i];
+            l[i] = p[16] ^ right[i];
+        }
+#if defined(__GNUC__)
+#pragma GCC unroll 8
+#endif
+        for (std::size_t k = 16; k > 0; k -= 2) {
+            for (std::size_t i = 0; i < Lanes; ++i)
+                l[i] ^= f(r[i]);
+            for (std::size_t i = 0; i < Lanes; ++i)
+                r[i] ^= p[k - 1] ^ f(l[i]);
+            for (std::size_t i = 0; i < Lanes; ++i)
+                l[i] ^= p[k - 2];
+        }
+        for (std::size_t i = 0; i < Lanes; ++i) {
+            left[i] = l[i];
+            right[i] = r[i];
+        }
+    }
+};
+
+Tables Schedule::tables() const
+{
+    return Tables { m_p.data(), m_s[0].data(), m_s[1].data(), m_s[2].data(), m_s[3].data() };
 }
 
 void Schedule::encryptBlock(quint32 &left, quint32 &right) const
 {
-    quint32 l = left;
-    quint32 r = right;
-    for (std::size_t k = 0; k < 16; k += 2) {
-        l ^= m_p[k];
-        r ^= f(l);
-        r ^= m_p[k + 1];
-        l ^= f(r);
-    }
-    right = m_p[16] ^ l;
-    left = m_p[17] ^ r;
+    tables().encrypt(left, right);
 }
 
 void Schedule::decryptBlock(quint32 &left, quint32 &right) const
 {
-    quint32 r = m_p[17] ^ left;
-    quint32 l = m_p[16] ^ right;
-    for (std::size_t k = 16; k > 0; k -= 2) {
-        l ^= f(r);
-        r ^= m_p[k - 1];
-        r ^= f(l);
-        l ^= m_p[k - 2];
-    }
-    left = l;
-    right = r;
+    tables().decrypt<1>(&left, &right);
 }
 
 void Schedule::encryptCbc(quint8 *data, std::size_t length, Chain &chain) const
 {
+    // Each block needs the one before it, so encryption runs one block at a time.
+    const Tables t = tables();
     quint32 previousLeft = chain.left;
     quint32 previousRight = chain.right;
     for (std::size_t o = 0; o + 8 <= length; o += 8) {
         quint32 l = readBig(data + o) ^ previousLeft;
         quint32 r = readBig(data + o + 4) ^ previousRight;
-        encryptBlock(l, r);
+        t.encrypt(l, r);
         writeBig(l, data + o);
         writeBig(r, data + o + 4);
         previousLeft = l;
@@ -126,15 +176,37 @@ void Schedule::encryptCbc(quint8 *data, std::size_t length, Chain &chain) const
 
 void Schedule::decryptCbc(const quint8 *in, quint8 *out, std::size_t length, Chain &chain) const
 {
+    constexpr std::size_t Lanes = 4;
+    const Tables t = tables();
     quint32 previousLeft = chain.left;
     quint32 previousRight = chain.right;
-    for (std::size_t o = 0; o + 8 <= length; o += 8) {
-        // Read the whole cipher block before writing: `out` may be `in`.
+    std::size_t o = 0;
+    for (; o + 8 * Lanes <= length; o += 8 * Lanes) {
+        // Read all the cipher blocks before writing: `out` may be `in`.
+        quint32 cipherLeft[Lanes];
+        quint32 cipherRight[Lanes];
+        quint32 l[Lanes];
+        quint32 r[Lanes];
+        for (std::size_t i = 0; i < Lanes; ++i) {
+            cipherLeft[i] = l[i] = readBig(in + o + 8 * i);
+            cipherRight[i] = r[i] = readBig(in + o + 8 * i + 4);
+        }
+        t.decrypt<Lanes>(l, r);
+        writeBig(l[0] ^ previousLeft, out + o);
+        writeBig(r[0] ^ previousRight, out + o + 4);
+        for (std::size_t i = 1; i < Lanes; ++i) {
+            writeBig(l[i] ^ cipherLeft[i - 1], out + o + 8 * i);
+            writeBig(r[i] ^ cipherRight[i - 1], out + o + 8 * i + 4);
+        }
+        previousLeft = cipherLeft[Lanes - 1];
+        previousRight = cipherRight[Lanes - 1];
+    }
+    for (; o + 8 <= length; o += 8) {
         const quint32 cipherLeft = readBig(in + o);
         const quint32 cipherRight = readBig(in + o + 4);
         quint32 l = cipherLeft;
         quint32 r = cipherRight;
-        decryptBlock(l, r);
+        t.decrypt<1>(&l, &r);
         writeBig(l ^ previousLeft, out + o);
         writeBig(r ^ previousRight, out + o + 4);
         previousLeft = cipherLeft;
@@ -145,9 +217,18 @@ void Schedule::decryptCbc(const quint8 *in, quint8 *out, std::size_t length, Cha
 
 void secureZero(void *data, std::size_t length)
 {
+#if defined(__GLIBC__)
+    explicit_bzero(data, length);
+#elif defined(__GNUC__)
+    // A full-width memset, then an empty statement the compiler must assume reads the memory, so
+    // the stores cannot be dropped as dead. A byte-at-a-time volatile loop was a tenth of a pass.
+    std::memset(data, 0, length);
+    __asm__ __volatile__("" : : "r"(data) : "memory");
+#else
     volatile unsigned char *p = static_cast<volatile unsigned char *>(data);
     for (std::size_t i = 0; i < length; ++i)
         p[i] = 0;
+#endif
 }
 
 } // namespace quillet::blowfish

@@ -28,6 +28,8 @@ struct Chain
     quint32 right = 0;
 };
 
+struct Tables;
+
 // One key schedule. Blocks are two 32-bit halves; in buffers they are eight bytes, each half
 // big-endian (first byte most significant). A schedule never leaves the thread that made it and
 // wipes its subkeys when it goes.
@@ -57,7 +59,7 @@ public:
     void decryptCbc(const quint8 *in, quint8 *out, std::size_t length, Chain &chain) const;
 
 private:
-    quint32 f(quint32 x) const;
+    Tables tables() const;
 
     SBoxLayout m_layout;
     std::array<quint32, 18> m_p {};

@@ -5,14 +5,17 @@
 #include "documents/FileIO.h"
 #include "documents/TextEncoding.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QSaveFile>
 #include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <memory>
 #include <optional>
 
 namespace quillet {
@@ -242,6 +245,110 @@ BlowfishResult destinationExists(const QString &path)
     return failure(BlowfishError::DestinationExists, path + QStringLiteral(": the file exists already"));
 }
 
+QString describe(const QString &path, const QString &reason)
+{
+    return path + QStringLiteral(": ") + reason;
+}
+
+// Files are ciphered a piece at a time through one buffer of this size: large enough that reading,
+// writing and progress cost little per byte, small enough to stay in the processor's cache. A
+// multiple of the block size.
+constexpr qint64 kPieceSize = 256 * 1024;
+
+// The buffer a file passes through; it holds plain text between reading and ciphering, so it is
+// wiped however the pass ends.
+class Piece
+{
+public:
+    Piece()
+        : m_bytes(new quint8[kPieceSize])
+    { }
+    ~Piece() { blowfish::secureZero(m_bytes.get(), std::size_t(kPieceSize)); }
+    Piece(const Piece &) = delete;
+    Piece &operator=(const Piece &) = delete;
+    quint8 *data() { return m_bytes.get(); }
+
+private:
+    std::unique_ptr<quint8[]> m_bytes;
+};
+
+// Progress for a file pass: 0 first, then at most once per percent as pieces finish, and 100
+// last, as for the buffers. A piece takes a few milliseconds, so the receiver (which repaints
+// the progress window) runs that often and no more.
+class PieceProgress
+{
+public:
+    PieceProgress(const std::function<void(int)> &receiver, qint64 total)
+        : m_receiver(receiver)
+        , m_total(total)
+    {
+        if (m_receiver)
+            m_receiver(0);
+    }
+    void reached(qint64 done)
+    {
+        if (!m_receiver)
+            return;
+        const int percent = int(done * 100 / m_total);
+        if (percent > m_reported) {
+            m_reported = percent;
+            m_receiver(percent);
+        }
+    }
+
+private:
+    const std::function<void(int)> &m_receiver;
+    qint64 m_total;
+    int m_reported = 0;
+};
+
+qint64 readFully(QFile &file, quint8 *into, qint64 wanted)
+{
+    qint64 got = 0;
+    while (got < wanted) {
+        const qint64 n = file.read(reinterpret_cast<char *>(into) + got, wanted - got);
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    return got;
+}
+
+// Whether the whole file has been read: one that grew while it was read would otherwise be cut.
+bool atEnd(QFile &file)
+{
+    char extra;
+    return file.read(&extra, 1) == 0;
+}
+
+BlowfishResult readFailure(QFile &file)
+{
+    const QString reason = file.error() != QFileDevice::NoError
+        ? file.errorString()
+        : QStringLiteral("the file changed while it was read");
+    return failure(BlowfishError::ReadFailed, describe(file.fileName(), reason));
+}
+
+// Set on the temporary file before a byte is written, so the secret is never readable by others.
+bool ownerOnly(QSaveFile &file)
+{
+    return file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+BlowfishResult commit(QSaveFile &file, const QString &path)
+{
+    // commit() does not notice a buffered write that fails on flush (a full disk, a size limit)
+    // and would rename a short file over the user's; flushing first surfaces that error.
+    if (!file.flush()) {
+        const BlowfishResult failed = failure(BlowfishError::WriteFailed, describe(path, file.errorString()));
+        file.cancelWriting();
+        return failed;
+    }
+    if (!file.commit())
+        return failure(BlowfishError::WriteFailed, describe(path, file.errorString()));
+    return {};
+}
+
 } // namespace
 
 clsBlowfish::clsBlowfish()
@@ -296,6 +403,13 @@ void clsBlowfish::applyKey(const QString &key)
     wipe(bytes);
 }
 
+void clsBlowfish::writeHeader(quint8 *p, qsizetype plainLength)
+{
+    qToLittleEndian<quint32>(nextRandom(), p);
+    qToLittleEndian<quint32>(nextRandom(), p + 4);
+    qToLittleEndian<quint32>(quint32(plainLength), p + 8);
+}
+
 quint32 clsBlowfish::nextRandom()
 {
     const quint32 value = m_random ? m_random() : QRandomGenerator::system()->generate();
@@ -341,13 +455,14 @@ BlowfishResult clsBlowfish::EncryptByte(QByteArray &byteArray, const QString &Ke
         return tooLarge(QStringLiteral("Too much data to encrypt"));
 
     const qsizetype length = bufferLength(plainLength);
-    QByteArray buffer(length, '\0');
+    // Every byte is written below, so no zero-filled buffer first: filling and faulting in a
+    // buffer the size of the note cost as much as a sixth of a pass.
+    QByteArray buffer(length, Qt::Uninitialized);
     auto *p = reinterpret_cast<quint8 *>(buffer.data());
-    qToLittleEndian<quint32>(nextRandom(), p);
-    qToLittleEndian<quint32>(nextRandom(), p + 4);
-    qToLittleEndian<quint32>(quint32(plainLength), p + 8);
+    writeHeader(p, plainLength);
     if (plainLength > 0)
         std::memcpy(p + kHeaderSize, byteArray.constData(), std::size_t(plainLength));
+    std::memset(p + kHeaderSize + plainLength, 0, std::size_t(length - kHeaderSize - plainLength));
 
     blowfish::Chain chain;
     runBlocks(length, [&](qsizetype from, qsizetype to) {
@@ -434,6 +549,10 @@ BlowfishResult clsBlowfish::EncryptFile(
     QByteArray bytes;
     if (QFileInfo(InFile).size() > kLargestPlain) {
         result = tooLarge(InFile + QStringLiteral(": too large to encrypt"));
+    } else if (!OutputIn64) {
+        if (!Key.isEmpty())
+            applyKey(Key);
+        result = encryptFileRaw(InFile, OutFile);
     } else if (ReadResult read = readWholeFile(InFile); !read.ok) {
         result = failure(BlowfishError::ReadFailed, read.error);
     } else {
@@ -441,15 +560,14 @@ BlowfishResult clsBlowfish::EncryptFile(
         result = EncryptByte(bytes, Key);
         if (result.error == BlowfishError::TooLarge)
             result.message = InFile + QStringLiteral(": too large to encrypt");
-    }
-    if (result) {
-        // The previous OutFile is replaced by a rename, never deleted first: a failed write leaves
-        // it as it was.
-        // Encrypted or decrypted, these are the user's secrets: theirs alone to read.
-        const WriteResult written
-            = writeFileAtomic(OutFile, OutputIn64 ? encodeBase64(bytes) : bytes, FileAccess::OwnerOnly);
-        if (!written.ok)
-            result = failure(BlowfishError::WriteFailed, written.error);
+        if (result) {
+            // The previous OutFile is replaced by a rename, never deleted first: a failed write
+            // leaves it as it was.
+            // Encrypted or decrypted, these are the user's secrets: theirs alone to read.
+            const WriteResult written = writeFileAtomic(OutFile, encodeBase64(bytes), FileAccess::OwnerOnly);
+            if (!written.ok)
+                result = failure(BlowfishError::WriteFailed, written.error);
+        }
     }
     wipe(bytes);
     wipe(Key);
@@ -473,28 +591,140 @@ BlowfishResult clsBlowfish::DecryptFile(
         = IsFileIn64 ? kLargestBuffer / 3 * 4 / kLineLength * (kLineLength + 2) + 8 : kLargestBuffer;
     if (QFileInfo(InFile).size() > largestFile) {
         result = tooLarge(InFile + QStringLiteral(": too large to be an encrypted file"));
+    } else if (!IsFileIn64) {
+        if (!Key.isEmpty())
+            applyKey(Key);
+        result = decryptFileRaw(InFile, OutFile);
     } else if (ReadResult read = readWholeFile(InFile); !read.ok) {
         result = failure(BlowfishError::ReadFailed, read.error);
     } else {
-        bytes = std::move(read.data);
-        if (IsFileIn64) {
-            QByteArray decoded = decodeBase64(bytes.constData(), bytes.size());
-            bytes = std::move(decoded);
-        }
+        bytes = decodeBase64(read.data.constData(), read.data.size());
         result = DecryptByte(bytes, Key);
         if (!result)
             result.message = InFile + QStringLiteral(": ") + result.message;
-    }
-    if (result) {
-        const WriteResult written = writeFileAtomic(OutFile, bytes, FileAccess::OwnerOnly);
-        if (!written.ok)
-            result = failure(BlowfishError::WriteFailed, written.error);
+        if (result) {
+            const WriteResult written = writeFileAtomic(OutFile, bytes, FileAccess::OwnerOnly);
+            if (!written.ok)
+                result = failure(BlowfishError::WriteFailed, written.error);
+        }
     }
     wipe(bytes);
     wipe(Key);
     InFile.clear();
     OutFile.clear();
     return result;
+}
+
+BlowfishResult clsBlowfish::encryptFileRaw(const QString &inFile, const QString &outFile)
+{
+    QFile in(inFile);
+    // Unbuffered: the plain bytes go straight into our piece, which is wiped, and into no buffer
+    // of Qt's.
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return failure(BlowfishError::ReadFailed, describe(inFile, in.errorString()));
+    const qint64 plainLength = in.size();
+    if (plainLength > kLargestPlain)
+        return tooLarge(inFile + QStringLiteral(": too large to encrypt"));
+    // The previous outFile is replaced by a rename, never deleted first: a failed write leaves it
+    // as it was. Encrypted or decrypted, these are the user's secrets: theirs alone to read.
+    QSaveFile out(outFile);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !ownerOnly(out))
+        return failure(BlowfishError::WriteFailed, describe(outFile, out.errorString()));
+
+    const qint64 length = bufferLength(plainLength);
+    Piece piece;
+    PieceProgress progress(Progress, length); // reaches 100 with the last piece
+    blowfish::Chain chain;
+    qint64 plainRead = 0;
+    for (qint64 done = 0; done < length;) {
+        const qint64 pieceLength = std::min(kPieceSize, length - done);
+        qint64 filled = 0;
+        if (done == 0) {
+            writeHeader(piece.data(), plainLength);
+            filled = kHeaderSize;
+        }
+        const qint64 wanted = std::min(pieceLength - filled, plainLength - plainRead);
+        if (wanted > 0) {
+            if (readFully(in, piece.data() + filled, wanted) != wanted) {
+                out.cancelWriting();
+                return readFailure(in);
+            }
+            plainRead += wanted;
+            filled += wanted;
+        }
+        std::memset(piece.data() + filled, 0, std::size_t(pieceLength - filled));
+        m_schedule.encryptCbc(piece.data(), std::size_t(pieceLength), chain);
+        if (out.write(reinterpret_cast<const char *>(piece.data()), pieceLength) != pieceLength) {
+            const BlowfishResult failed
+                = failure(BlowfishError::WriteFailed, describe(outFile, out.errorString()));
+            out.cancelWriting();
+            return failed;
+        }
+        done += pieceLength;
+        progress.reached(done);
+    }
+    if (!atEnd(in)) {
+        out.cancelWriting();
+        return readFailure(in);
+    }
+    return commit(out, outFile);
+}
+
+BlowfishResult clsBlowfish::decryptFileRaw(const QString &inFile, const QString &outFile)
+{
+    QFile in(inFile);
+    if (!in.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return failure(BlowfishError::ReadFailed, describe(inFile, in.errorString()));
+    const qint64 length = in.size();
+    if (length > kLargestBuffer)
+        return tooLarge(inFile + QStringLiteral(": too large to be an encrypted file"));
+    // Too short to hold a size descriptor, or not whole blocks: nothing EncryptByte made.
+    if (length < kSmallestBuffer || length % 8 != 0)
+        return failure(BlowfishError::IncorrectSizeDescriptor, describe(inFile, sizeDescriptorMessage()));
+
+    // Opened only once the first piece shows the key is right, so a wrong key leaves outFile as
+    // it was and writes not even a temporary file.
+    QSaveFile out(outFile);
+    Piece piece;
+    PieceProgress progress(Progress, length);
+    blowfish::Chain chain;
+    qint64 plainEnd = 0; // where the plain bytes end in the buffer
+    for (qint64 done = 0; done < length;) {
+        const qint64 pieceLength = std::min(kPieceSize, length - done);
+        if (readFully(in, piece.data(), pieceLength) != pieceLength) {
+            out.cancelWriting();
+            return readFailure(in);
+        }
+        m_schedule.decryptCbc(piece.data(), piece.data(), std::size_t(pieceLength), chain);
+        qint64 from = 0;
+        if (done == 0) {
+            // The descriptor comes from the buffer; it is trusted only when it agrees with the length.
+            const qint64 plainLength = qFromLittleEndian<quint32>(piece.data() + 8);
+            const qint64 slack = length - plainLength;
+            if (slack < 12 || slack > 19)
+                return failure(
+                    BlowfishError::IncorrectSizeDescriptor, describe(inFile, sizeDescriptorMessage()));
+            plainEnd = kHeaderSize + plainLength;
+            if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) || !ownerOnly(out))
+                return failure(BlowfishError::WriteFailed, describe(outFile, out.errorString()));
+            from = kHeaderSize;
+        }
+        const qint64 to = std::min(done + pieceLength, plainEnd) - done;
+        if (to > from
+            && out.write(reinterpret_cast<const char *>(piece.data()) + from, to - from) != to - from) {
+            const BlowfishResult failed
+                = failure(BlowfishError::WriteFailed, describe(outFile, out.errorString()));
+            out.cancelWriting();
+            return failed;
+        }
+        done += pieceLength;
+        progress.reached(done);
+    }
+    if (!atEnd(in)) {
+        out.cancelWriting();
+        return readFailure(in);
+    }
+    return commit(out, outFile);
 }
 
 } // namespace quillet

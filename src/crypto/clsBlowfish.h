@@ -117,6 +117,12 @@ public:
 private:
     void applyKey(const QString &key);
     quint32 nextRandom();
+    // The seed block and the size descriptor, the first 12 bytes of a plain buffer.
+    void writeHeader(quint8 *p, qsizetype plainLength);
+    // EncryptFile and DecryptFile for raw files: read, cipher and write a piece at a time, so a
+    // note of any size takes the same memory.
+    BlowfishResult encryptFileRaw(const QString &inFile, const QString &outFile);
+    BlowfishResult decryptFileRaw(const QString &inFile, const QString &outFile);
     // Runs `step(from, to)` over the buffer's blocks, in pieces between two Progress reports.
     template <typename Step> void runBlocks(qsizetype length, Step &&step);
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+#include <vector>
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -90,6 +94,45 @@ TEST_F(BlowfishFile, RawAndBase64FilesComeBackByteForByte)
             EXPECT_EQ(read(path("plain.txt")), original);
             QFile::remove(path("plain.txt"));
         }
+    }
+}
+
+// Files pass through a fixed-size piece (256 KiB) in both directions; the header, the padding and
+// the cipher chain must come out the same wherever a piece boundary falls, so a file's buffer is
+// exactly the one EncryptByte makes of the same bytes, and DecryptFile reads EncryptByte's buffer.
+TEST_F(BlowfishFile, FilesLargerThanOnePieceMatchTheInMemoryBuffer)
+{
+    constexpr qsizetype piece = 256 * 1024;
+    for (qsizetype size :
+        { piece - 12, piece - 11, piece - 5, piece + 3, 2 * piece + 1000, 3 * piece - 12 }) {
+        SCOPED_TRACE(::testing::Message() << size << " bytes");
+        const QByteArray original = randomBytes(size);
+        write(path("note.txt"), original);
+        QString in = path("note.txt");
+        QString out = path("note.enc");
+        QString key = QStringLiteral("pass");
+        clsBlowfish fileCipher(testing::constantRandom(0x12345678));
+        std::vector<int> reports;
+        fileCipher.Progress = [&](int Percent) { reports.push_back(Percent); };
+        ASSERT_TRUE(fileCipher.EncryptFile(in, out, true, key, false));
+        EXPECT_EQ(reports.front(), 0);
+        EXPECT_EQ(reports.back(), 100);
+        EXPECT_TRUE(
+            std::adjacent_find(reports.begin(), reports.end(), std::greater_equal<int>()) == reports.end());
+
+        QByteArray inMemory = original;
+        clsBlowfish byteCipher(testing::constantRandom(0x12345678));
+        ASSERT_TRUE(byteCipher.EncryptByte(inMemory, QStringLiteral("pass")));
+        ASSERT_EQ(read(path("note.enc")), inMemory);
+
+        // A wrong key is refused before anything is written, however long the file.
+        EXPECT_EQ(decrypt(path("note.enc"), path("plain.txt"), true, "wrong", false).error,
+            BlowfishError::IncorrectSizeDescriptor);
+        EXPECT_FALSE(QFileInfo::exists(path("plain.txt")));
+
+        ASSERT_TRUE(decrypt(path("note.enc"), path("plain.txt"), true, "pass", false));
+        EXPECT_EQ(read(path("plain.txt")), original);
+        QFile::remove(path("plain.txt"));
     }
 }
 
