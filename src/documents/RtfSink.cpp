@@ -33,7 +33,12 @@ void DocumentSink::endParagraph(const ParagraphFormat &format, bool inCell)
     if (inCell)
         m_cell.paragraphs.push_back(std::move(paragraph));
     else
-        m_document.paragraphs.push_back(std::move(paragraph));
+        addParagraph(std::move(paragraph));
+}
+
+void DocumentSink::addParagraph(Paragraph &&paragraph)
+{
+    m_document.paragraphs.push_back(std::move(paragraph));
 }
 
 void DocumentSink::endCell()
@@ -58,7 +63,7 @@ void DocumentSink::endTable()
     Paragraph paragraph;
     paragraph.table = std::move(m_table);
     m_table.clear();
-    m_document.paragraphs.push_back(std::move(paragraph));
+    addParagraph(std::move(paragraph));
 }
 
 void DocumentSink::endDocument(const QString &defaultFont)

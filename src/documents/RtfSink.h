@@ -71,6 +71,11 @@ public:
 
     Document takeDocument() { return std::move(m_document); }
 
+protected:
+    // Receives each paragraph and table of the body once it is complete, in order; by default it
+    // joins the document. A sink that streams the document keeps none of them.
+    virtual void addParagraph(Paragraph &&paragraph);
+
 private:
     Document m_document;
     std::vector<Run> m_runs; // of the paragraph being read

@@ -10,27 +10,45 @@
 #include "documents/Rtf.h"
 
 #include <QHash>
+#include <QIODevice>
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
 
 namespace quillet::rich {
 
-namespace {
+namespace detail {
 
 qsizetype estimatedSize(const std::vector<Paragraph> &paragraphs);
 
+// Output goes to m_out; with a device, m_out is handed to it whenever it has grown past a piece,
+// so a document of any size is written with one piece of memory.
 class RtfWriter
 {
 public:
-    explicit RtfWriter(const Document &document)
-        : m_document(document)
-    { }
+    explicit RtfWriter(QIODevice *device = nullptr)
+        : m_device(device)
+    {
+        m_fonts.append(QString()); // the default font, named when the header is written
+        if (m_device)
+            m_out.reserve(kPiece + kPiece / 4);
+    }
 
-    QByteArray write();
+    void reserve(qsizetype size) { m_out.reserve(size); }
+    void collect(const Paragraph &paragraph) { collectFormats(paragraph); }
+    void begin(const QString &defaultFont);
+    void paragraph(const Paragraph &paragraph);
+    void end();
+    bool ok() const { return m_ok; }
+    QByteArray take() { return std::move(m_out); }
 
 private:
-    void collectTables();
-    void collectFormats(const std::vector<Paragraph> &paragraphs, bool &bullets);
+    static constexpr qsizetype kPiece = 1 << 20;
+
+    void collectFormats(const Paragraph &paragraph);
     void writeHeader();
-    void writeParagraphs(const std::vector<Paragraph> &paragraphs);
     void writeTable(const std::vector<TableRow> &table);
     void writeCellParagraphs(const std::vector<Paragraph> &paragraphs, int &number, bool &first);
     void writeRuns(const std::vector<Run> &runs);
@@ -39,24 +57,33 @@ private:
     void writeParagraphFormat(const ParagraphFormat &format, bool full, int number, bool inTable = false);
     void writeCharFormat(const CharFormat &format);
     void writeText(QStringView text, bool fontName = false);
+    void writeTextPiece(QStringView text, bool fontName);
     void word(const char *name);
     void word(const char *name, int param);
     void raw(QByteArrayView text);
+    void spill(qsizetype above);
 
     int fontIndex(const QString &name) const { return name.isEmpty() ? 0 : m_fontIndex.value(name); }
     int colorIndex(Rgb color) const { return m_colorIndex.value(color); }
 
-    const Document &m_document;
+    QIODevice *m_device;
+    bool m_ok = true;
     QByteArray m_out;
     // After a control word, a following letter, digit, space or '-' needs a space between.
     bool m_needDelimiter = false;
 
     QStringList m_fonts; // index = RTF font number
     QHash<QString, int> m_fontIndex;
+    bool m_bullets = false;
     int m_symbolFont = -1;
     std::vector<Rgb> m_colors; // index + 1 = colour table index
     QHash<Rgb, int> m_colorIndex;
     CharFormat m_current; // the character format in force in the output
+
+    // Between top-level paragraphs: paragraph formatting lasts until \pard, and numbered items
+    // count on from the one before.
+    std::optional<ParagraphFormat> m_previous;
+    int m_number = 0;
 };
 
 qsizetype estimatedSize(const std::vector<Paragraph> &paragraphs)
@@ -76,38 +103,53 @@ qsizetype estimatedSize(const std::vector<Paragraph> &paragraphs)
     return estimate;
 }
 
-QByteArray RtfWriter::write()
+void RtfWriter::begin(const QString &defaultFont)
 {
-    m_out.reserve(256 + estimatedSize(m_document.paragraphs));
-    collectTables();
+    m_fonts[0] = defaultFont;
+    if (m_bullets) {
+        m_symbolFont = int(m_fonts.size());
+        m_fonts.append(QStringLiteral("Symbol"));
+    }
     writeHeader();
-    writeParagraphs(m_document.paragraphs);
-    raw("}\r\n");
-    return std::move(m_out);
 }
 
-void RtfWriter::writeParagraphs(const std::vector<Paragraph> &paragraphs)
+void RtfWriter::end()
 {
-    const ParagraphFormat *previous = nullptr;
-    int number = 0;
-    for (const Paragraph &paragraph : paragraphs) {
-        if (paragraph.isTable()) {
-            writeTable(paragraph.table);
-            // \intbl lasts until \pard, so what follows a table starts afresh.
-            previous = nullptr;
-            number = 0;
-            continue;
-        }
-        number = paragraph.format.list == ListKind::Decimal ? number + 1 : 0;
-        // Paragraph formatting lasts until \pard, so it is written only when it changes, except
-        // the list marker text, which belongs to each item.
-        const bool changed = !previous || !(*previous == paragraph.format);
-        if (changed || paragraph.format.list != ListKind::None)
-            writeParagraphFormat(paragraph.format, changed, number);
-        previous = &paragraph.format;
-        writeRuns(paragraph.runs);
-        raw("\\par\r\n");
+    raw("}\r\n");
+    spill(0);
+}
+
+// Hands what is written so far to the device once it holds more than `above` bytes.
+void RtfWriter::spill(qsizetype above)
+{
+    if (!m_device || m_out.size() <= above)
+        return;
+    if (m_ok && m_device->write(m_out) != m_out.size())
+        m_ok = false;
+    m_out.resize(0);
+}
+
+void RtfWriter::paragraph(const Paragraph &paragraph)
+{
+    if (paragraph.isTable()) {
+        writeTable(paragraph.table);
+        // \intbl lasts until \pard, so what follows a table starts afresh.
+        m_previous.reset();
+        m_number = 0;
+        spill(kPiece);
+        return;
     }
+    m_number = paragraph.format.list == ListKind::Decimal ? m_number + 1 : 0;
+    // Paragraph formatting lasts until \pard, so it is written only when it changes, except
+    // the list marker text, which belongs to each item.
+    const bool changed = !m_previous || !(*m_previous == paragraph.format);
+    if (changed || paragraph.format.list != ListKind::None)
+        writeParagraphFormat(paragraph.format, changed, m_number);
+    if (changed)
+        m_previous = paragraph.format;
+    writeRuns(paragraph.runs);
+    raw("\\par\r\n");
+    spill(kPiece);
 }
 
 // Each row carries its own definition first, as WordPad, LibreOffice and pandoc expect it, and
@@ -233,42 +275,32 @@ void RtfWriter::writeImage(const Image &image)
             hex[2 * i + 1] = kHex[byte & 0xF];
         }
         m_out.append(hex, 2 * n).append("\r\n");
+        spill(kPiece);
     }
     raw("}");
 }
 
-void RtfWriter::collectTables()
+void RtfWriter::collectFormats(const Paragraph &paragraph)
 {
-    m_fonts.append(m_document.defaultFont);
-    bool bullets = false;
-    collectFormats(m_document.paragraphs, bullets);
-    if (bullets) {
-        m_symbolFont = int(m_fonts.size());
-        m_fonts.append(QStringLiteral("Symbol"));
-    }
-}
-
-void RtfWriter::collectFormats(const std::vector<Paragraph> &paragraphs, bool &bullets)
-{
-    for (const Paragraph &paragraph : paragraphs) {
-        bullets = bullets || (paragraph.format.list == ListKind::Bullet && !paragraph.isTable());
-        for (const TableRow &row : paragraph.table) {
-            for (const TableCell &cell : row.cells)
-                collectFormats(cell.paragraphs, bullets);
+    m_bullets = m_bullets || (paragraph.format.list == ListKind::Bullet && !paragraph.isTable());
+    for (const TableRow &row : paragraph.table) {
+        for (const TableCell &cell : row.cells) {
+            for (const Paragraph &inner : cell.paragraphs)
+                collectFormats(inner);
         }
-        if (paragraph.isTable())
-            continue;
-        for (const Run &run : paragraph.runs) {
-            const CharFormat &format = run.format;
-            if (!format.fontName.isEmpty() && !m_fontIndex.contains(format.fontName)) {
-                m_fontIndex.insert(format.fontName, int(m_fonts.size()));
-                m_fonts.append(format.fontName);
-            }
-            for (const std::optional<Rgb> &color : { format.color, format.background }) {
-                if (color && !m_colorIndex.contains(*color)) {
-                    m_colors.push_back(*color);
-                    m_colorIndex.insert(*color, int(m_colors.size()));
-                }
+    }
+    if (paragraph.isTable())
+        return;
+    for (const Run &run : paragraph.runs) {
+        const CharFormat &format = run.format;
+        if (!format.fontName.isEmpty() && !m_fontIndex.contains(format.fontName)) {
+            m_fontIndex.insert(format.fontName, int(m_fonts.size()));
+            m_fonts.append(format.fontName);
+        }
+        for (const std::optional<Rgb> &color : { format.color, format.background }) {
+            if (color && !m_colorIndex.contains(*color)) {
+                m_colors.push_back(*color);
+                m_colorIndex.insert(*color, int(m_colors.size()));
             }
         }
     }
@@ -403,45 +435,79 @@ void RtfWriter::writeCharFormat(const CharFormat &format)
 
 void RtfWriter::writeText(QStringView text, bool fontName)
 {
+    // In slices, so that the room reserved for the worst case stays small and a long paragraph
+    // still reaches the device in pieces.
+    constexpr qsizetype kSlice = 1 << 14;
+    for (qsizetype i = 0; i < text.size(); i += kSlice) {
+        writeTextPiece(text.sliced(i, std::min(kSlice, text.size() - i)), fontName);
+        spill(kPiece);
+    }
+}
+
+// Written through a pointer into room for the longest form of every character ("\u-32768 ?"):
+// this is the inner loop of writing a large note.
+void RtfWriter::writeTextPiece(QStringView text, bool fontName)
+{
     static constexpr char kHex[] = "0123456789abcdef";
-    for (const QChar qc : text) {
-        const char16_t c = qc.unicode();
+    constexpr qsizetype kLongest = 10;
+    const qsizetype used = m_out.size();
+    const qsizetype needed = used + kLongest * text.size();
+    if (m_out.capacity() < needed)
+        m_out.reserve(std::max(needed, 2 * m_out.capacity()));
+    m_out.resize(needed);
+    char *out = m_out.data() + used;
+    bool needDelimiter = m_needDelimiter;
+    const char16_t *p = text.utf16();
+    const char16_t *const end = p + text.size();
+    while (p < end) {
+        const char16_t c = *p++;
         if (c >= 0x20 && c < 0x7F) {
             if (c == u'\\' || c == u'{' || c == u'}') {
-                m_out.append('\\');
+                *out++ = '\\';
             } else if (fontName && c == u';') {
                 continue; // ends a font name; cannot be part of one
-            } else if (m_needDelimiter
+            } else if (needDelimiter
                 && ((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')
                     || c == u' ' || c == u'-')) {
-                m_out.append(' ');
+                *out++ = ' ';
             }
-            m_out.append(char(c));
-            m_needDelimiter = false;
+            *out++ = char(c);
+            needDelimiter = false;
             continue;
         }
         // A font name is read as bare text, so its tabs and breaks go as \uN.
         if (c == u'\t' && !fontName) {
-            word("tab");
+            std::memcpy(out, "\\tab", 4);
+            out += 4;
+            needDelimiter = true;
             continue;
         }
         if (c == 0x2028 && !fontName) {
-            word("line");
+            std::memcpy(out, "\\line", 5);
+            out += 5;
+            needDelimiter = true;
             continue;
         }
         const int byte = c >= 0x80 ? codepages::toWindows1252(c) : -1;
         if (byte >= 0) {
-            const char escape[] = { '\\', '\'', kHex[byte >> 4], kHex[byte & 0xF] };
-            m_out.append(escape, 4);
+            out[0] = '\\';
+            out[1] = '\'';
+            out[2] = kHex[byte >> 4];
+            out[3] = kHex[byte & 0xF];
+            out += 4;
         } else {
             // "\uN ?", not "\uN?": equivalent RTF, but some readers (pandoc)
             // lose the character after the fallback in the short form.
-            m_out.append("\\u")
-                .append(QByteArray::number(c > 0x7FFF ? int(c) - 0x10000 : int(c)))
-                .append(" ?");
+            *out++ = '\\';
+            *out++ = 'u';
+            out = std::to_chars(out, out + 6, c > 0x7FFF ? int(c) - 0x10000 : int(c)).ptr;
+            *out++ = ' ';
+            *out++ = '?';
         }
-        m_needDelimiter = false;
+        needDelimiter = false;
     }
+    m_out.resize(out - m_out.data());
+    m_needDelimiter = needDelimiter;
 }
 
 // Literal markup. It ends a control word only if it ends in a letter or digit.
@@ -465,11 +531,51 @@ void RtfWriter::word(const char *name, int param)
     m_needDelimiter = true;
 }
 
-} // namespace
+} // namespace detail
 
 QByteArray writeRtf(const Document &document)
 {
-    return RtfWriter(document).write();
+    detail::RtfWriter writer;
+    writer.reserve(256 + detail::estimatedSize(document.paragraphs));
+    for (const Paragraph &paragraph : document.paragraphs)
+        writer.collect(paragraph);
+    writer.begin(document.defaultFont);
+    for (const Paragraph &paragraph : document.paragraphs)
+        writer.paragraph(paragraph);
+    writer.end();
+    return writer.take();
+}
+
+RtfStreamWriter::RtfStreamWriter(QIODevice &device)
+    : m_writer(std::make_unique<detail::RtfWriter>(&device))
+{ }
+
+RtfStreamWriter::~RtfStreamWriter() = default;
+
+void RtfStreamWriter::collect(const Paragraph &paragraph)
+{
+    m_writer->collect(paragraph);
+}
+
+void RtfStreamWriter::begin(const QString &defaultFont)
+{
+    m_writer->begin(defaultFont);
+}
+
+void RtfStreamWriter::write(const Paragraph &paragraph)
+{
+    m_writer->paragraph(paragraph);
+}
+
+bool RtfStreamWriter::finish()
+{
+    m_writer->end();
+    return m_writer->ok();
+}
+
+bool RtfStreamWriter::ok() const
+{
+    return m_writer->ok();
 }
 
 } // namespace quillet::rich

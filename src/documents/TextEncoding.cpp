@@ -116,6 +116,38 @@ DecodedText decodeText(QByteArrayView bytes)
     return { decodeWindows1252(bytes), TextEncoding::Windows1252 };
 }
 
+TextEncoding detectEncoding(QByteArrayView bytes)
+{
+    if (bytes.startsWith(QByteArrayView(kBom, 3)))
+        return TextEncoding::Utf8Bom;
+    bool allAscii = false;
+    if (isValidUtf8(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), &allAscii))
+        return allAscii ? TextEncoding::Undetermined : TextEncoding::Utf8;
+    return TextEncoding::Windows1252;
+}
+
+QString decodePiece(QByteArrayView bytes, TextEncoding encoding, bool first)
+{
+    switch (encoding) {
+    case TextEncoding::Undetermined:
+        return QString::fromLatin1(bytes);
+    case TextEncoding::Windows1252:
+        return decodeWindows1252(bytes);
+    case TextEncoding::Utf8Bom:
+        if (first && bytes.startsWith(QByteArrayView(kBom, 3)))
+            bytes = bytes.sliced(3);
+        break;
+    case TextEncoding::Utf8:
+        break;
+    }
+    return QString::fromUtf8(bytes);
+}
+
+bool isValidUtf8(QByteArrayView bytes)
+{
+    return isValidUtf8(reinterpret_cast<const unsigned char *>(bytes.data()), bytes.size(), nullptr);
+}
+
 QByteArray encodeText(const QString &text, TextEncoding encoding, TextEncoding *used)
 {
     if (encoding == TextEncoding::Undetermined)

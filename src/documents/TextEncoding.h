@@ -36,6 +36,19 @@ struct DecodedText
 // when they are not valid UTF-8, and Undetermined when they are empty or pure ASCII.
 DecodedText decodeText(QByteArrayView bytes);
 
+// The encoding decodeText() reads the bytes in, found without decoding them.
+TextEncoding detectEncoding(QByteArrayView bytes);
+
+// Decodes a piece of a file the way decodeText() decodes the whole of it once detectEncoding()
+// has named its encoding: `bytes` must not start inside a character (a byte order mark is part
+// of the first piece), and pieces split at line ends decode to the whole's text split there.
+// A file that has a byte order mark but is not valid UTF-8 after it cannot be decoded in
+// pieces: decodeText() the whole of it.
+QString decodePiece(QByteArrayView bytes, TextEncoding encoding, bool first);
+
+// Strict UTF-8 (no overlong forms, surrogates or truncated sequences).
+bool isValidUtf8(QByteArrayView bytes);
+
 // Encodes in `encoding` (Undetermined: in newFileEncoding()); when the text holds a character
 // that encoding cannot represent, falls back to UTF-8 with a BOM. `used`, when given, receives
 // the encoding actually written.

@@ -86,6 +86,113 @@ ConversionResult convertRtfToText(QByteArrayView rtf, const QString &target)
     return { 1, QStringLiteral("cannot write ") + describe(target, QStringLiteral("text not encodable")) };
 }
 
+// Writes the target through a temporary file that replaces it only when `write` (given the open
+// file) succeeded and every byte reached the disk; the target is untouched otherwise.
+template <typename Write> ConversionResult writeAtomically(const QString &target, Write &&write)
+{
+    QSaveFile file(target);
+    if (!file.open(QIODevice::WriteOnly))
+        return { 1, QStringLiteral("cannot write ") + describe(target, file.errorString()) };
+    // commit() does not notice a buffered write that fails on flush (a full disk), so the flush
+    // comes first.
+    if (!write(file) || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return { 1, QStringLiteral("cannot write ") + describe(target, reason) };
+    }
+    if (!file.commit())
+        return { 1, QStringLiteral("cannot write ") + describe(target, file.errorString()) };
+    return {};
+}
+
+// Plain text to RTF a line at a time: the lines become the paragraphs fromPlainText() makes, and
+// the writer sends them on as it goes, so neither the text nor the RTF is ever held whole. Empty
+// when the text cannot be decoded in pieces.
+std::optional<ConversionResult> convertTextToRtf(QByteArrayView bytes, const QString &target)
+{
+    const TextEncoding encoding = detectEncoding(bytes);
+    if (encoding == TextEncoding::Utf8Bom && !isValidUtf8(bytes.sliced(3)))
+        return std::nullopt;
+    return writeAtomically(target, [&](QIODevice &file) {
+        rich::RtfStreamWriter writer(file);
+        // Plain text has one format, the default: it adds nothing to the header's tables, so
+        // there is nothing to collect.
+        writer.begin(QString());
+        rich::Paragraph paragraph;
+        const char *const begin = bytes.data();
+        const char *const end = begin + bytes.size();
+        const char *line = begin;
+        const auto writeLine = [&](const char *lineEnd) {
+            QString text = decodePiece(QByteArrayView(line, lineEnd - line), encoding, line == begin);
+            paragraph.runs.clear();
+            if (!text.isEmpty())
+                paragraph.runs.push_back(rich::Run { std::move(text), {}, {}, std::nullopt });
+            writer.write(paragraph);
+        };
+        for (const char *p = begin; p < end && writer.ok(); ++p) {
+            if (*p != '\r' && *p != '\n')
+                continue;
+            writeLine(p);
+            if (*p == '\r' && p + 1 < end && p[1] == '\n')
+                ++p;
+            line = p + 1;
+        }
+        writeLine(end);
+        return writer.finish();
+    });
+}
+
+// Sinks for RTF to RTF in two passes over the source: the first shows the writer every paragraph
+// for its header's tables, the second writes them; only one paragraph is held at a time.
+class CollectingSink : public rich::DocumentSink
+{
+public:
+    explicit CollectingSink(rich::RtfStreamWriter &writer)
+        : m_writer(writer)
+    { }
+    void endDocument(const QString &defaultFont) override { m_defaultFont = defaultFont; }
+    const QString &defaultFont() const { return m_defaultFont; }
+
+protected:
+    void addParagraph(rich::Paragraph &&paragraph) override { m_writer.collect(paragraph); }
+
+private:
+    rich::RtfStreamWriter &m_writer;
+    QString m_defaultFont;
+};
+
+class WritingSink : public rich::DocumentSink
+{
+public:
+    explicit WritingSink(rich::RtfStreamWriter &writer)
+        : m_writer(writer)
+    { }
+
+protected:
+    void addParagraph(rich::Paragraph &&paragraph) override
+    {
+        m_writer.write(paragraph);
+        if (!m_writer.ok())
+            requestStop();
+    }
+
+private:
+    rich::RtfStreamWriter &m_writer;
+};
+
+ConversionResult convertRtfToRtf(QByteArrayView rtf, const QString &target)
+{
+    return writeAtomically(target, [&](QIODevice &file) {
+        rich::RtfStreamWriter writer(file);
+        CollectingSink collecting(writer);
+        rich::parseRtf(rtf, collecting);
+        writer.begin(collecting.defaultFont());
+        WritingSink writing(writer);
+        rich::parseRtf(rtf, writing);
+        return writer.finish();
+    });
+}
+
 } // namespace
 
 std::optional<ConversionRequest> conversionRequest(const QString &commandLine)
@@ -126,6 +233,13 @@ ConversionResult ConvertFromCommandLine(const ConversionRequest &request)
     const bool isRtf = rich::looksLikeRtf(bytes);
     if (isRtf && toText)
         return convertRtfToText(bytes, request.target);
+
+    if (isRtf)
+        return convertRtfToRtf(bytes, request.target);
+    if (toRtf) {
+        if (std::optional<ConversionResult> result = convertTextToRtf(bytes, request.target))
+            return *result;
+    }
 
     const rich::Document document
         = isRtf ? rich::readRtf(bytes) : rich::fromPlainText(decodeText(bytes).text);
