@@ -331,15 +331,19 @@ constexpr bool wordsSorted()
 static_assert(wordsSorted(), "kWords must stay sorted for the binary search");
 
 // Control words are looked up for every word in the file, so by hash rather than by binary
-// search: an open-addressed table built once, well under half full.
+// search: an open-addressed table, well under half full, built by the compiler. The hash takes
+// the length and the first, second and last letters, which tell the words apart well enough
+// without a loop over the name, and the name is compared inline: this lookup is a large part of
+// reading a file.
 class WordIndex
 {
 public:
-    WordIndex()
+    constexpr WordIndex()
     {
-        m_slots.fill(-1);
+        for (qint16 &slot : m_slots)
+            slot = -1;
         for (std::size_t i = 0; i < std::size(kWords); ++i) {
-            std::size_t slot = hash(kWords[i].name) & kMask;
+            std::size_t slot = hash(kWords[i].name.data(), kWords[i].name.size());
             while (m_slots[slot] >= 0)
                 slot = (slot + 1) & kMask;
             m_slots[slot] = qint16(i);
@@ -348,37 +352,49 @@ public:
 
     const Word *find(std::string_view name) const
     {
-        for (std::size_t slot = hash(name) & kMask;; slot = (slot + 1) & kMask) {
+        const std::size_t n = name.size();
+        if (n == 0)
+            return nullptr;
+        const char *chars = name.data();
+        for (std::size_t slot = hash(chars, n);; slot = (slot + 1) & kMask) {
             const qint16 index = m_slots[slot];
             if (index < 0)
                 return nullptr;
             const Word &word = kWords[index];
-            if (word.name.size() == name.size()
-                && std::memcmp(word.name.data(), name.data(), name.size()) == 0)
+            if (word.name.size() != n)
+                continue;
+            const char *known = word.name.data();
+            std::size_t i = 0;
+            while (i < n && known[i] == chars[i])
+                ++i;
+            if (i == n)
                 return &word;
         }
     }
 
 private:
-    static constexpr std::size_t kSize = 1024;
+    static constexpr std::size_t kBits = 10;
+    static constexpr std::size_t kSize = std::size_t(1) << kBits;
     static constexpr std::size_t kMask = kSize - 1;
     static_assert(std::size(kWords) * 2 < kSize);
 
-    static std::size_t hash(std::string_view name)
+    static constexpr std::size_t hash(const char *name, std::size_t n)
     {
-        std::uint32_t h = 2166136261u; // FNV-1a
-        for (char c : name)
-            h = (h ^ std::uint8_t(c)) * 16777619u;
-        return h ^ (h >> 15);
+        const std::uint32_t first = std::uint8_t(name[0]);
+        const std::uint32_t second = std::uint8_t(name[n > 1 ? 1 : 0]);
+        const std::uint32_t last = std::uint8_t(name[n - 1]);
+        const std::uint32_t h = ((first * 31 + second) * 31 + last) * 31 + std::uint32_t(n);
+        return (h * 0x9E3779B1u) >> (32 - kBits);
     }
 
-    std::array<qint16, kSize> m_slots;
+    std::array<qint16, kSize> m_slots {};
 };
 
-const Word *findWord(std::string_view name)
+constexpr WordIndex kWordIndex;
+
+inline const Word *findWord(std::string_view name)
 {
-    static const WordIndex index;
-    return index.find(name);
+    return kWordIndex.find(name);
 }
 
 // Destinations that "\*" must not skip, because we read them.
@@ -743,8 +759,9 @@ void RtfParser::closeGroup()
     case Root::FieldInst: {
         // The field's result shows this target; a field that is no hyperlink keeps the link
         // the text around it has.
-        const QString target = hyperlinkTarget(m_fieldInstruction);
-        m_fieldInstruction.clear();
+        // A sink without links has no use for the target (and pays for no strings).
+        const QString target = m_formats ? hyperlinkTarget(m_fieldInstruction) : QString();
+        m_fieldInstruction.resize(0);
         if (!target.isEmpty()) {
             m_links.push_back(target);
             top().fieldLink = int(m_links.size()) - 1;
@@ -1121,7 +1138,7 @@ void RtfParser::handleWord(std::string_view name, bool hasParam, int param)
     case Kw::FldInst:
         state.dest = Dest::FieldInst;
         state.root = Root::FieldInst;
-        m_fieldInstruction.clear();
+        m_fieldInstruction.resize(0);
         break;
     case Kw::FldRslt:
         if (state.fieldLink != -2)
@@ -1446,7 +1463,7 @@ void RtfParser::appendChar(char16_t c)
             font->name.append(QChar(c));
         break;
     case Dest::FieldInst:
-        if (m_fieldInstruction.size() < kMaxFieldInstruction)
+        if (m_formats && m_fieldInstruction.size() < kMaxFieldInstruction)
             m_fieldInstruction.append(QChar(c));
         break;
     default:
