@@ -1,22 +1,34 @@
 #!/usr/bin/env bash
-# Batch conversion speed: "quillet /in.rtf/out.txt" on a 50 MB and a 5 MB note, and on the 5 MB
-# note the same job by pandoc and by LibreOffice when they are installed. Prints seconds, MB/s of
-# RTF read, peak resident memory, the ratios against Quillet, and how the time grows from 5 MB to
-# 50 MB (10x the input should take about 10x the time).
+# Batch conversion speed and memory, every direction side by side in one run:
+#   RTF -> text   "quillet /note.rtf/out.txt"   on a 50 MB and a 5 MB note (and a one-line one)
+#   text -> RTF   "quillet /note.txt/out.rtf"   on the 50 MB note's text
+#   RTF -> RTF    "quillet /note.rtf/out.rtf"   on the 50 MB note
+# and on the 5 MB note the RTF -> text job by pandoc and by LibreOffice when they are installed.
+# Prints for each: CPU seconds (user + system), MB/s of input per CPU second, wall seconds, peak
+# resident memory and its ratio to the input, each the median of the runs, with the goals (RTF
+# -> text >= 500 MB/s CPU, text -> RTF >= 200 MB/s CPU, peak RSS <= 2x the input).
+#
+# With QUILLET_BENCH_BASELINE set to another quillet binary (an older build, say), each job runs
+# with it too, the two alternated run by run, and the table shows both and their ratio: before
+# and after figures measured the same way, in the same minutes of a shared machine.
 #
 # Usage: bench/conversion.sh
-#   QUILLET_BENCH_BUILD  build folder (default build-bench, Release, like bench/startup.sh)
-#   QUILLET_BENCH_DATA   where the generated notes are kept between runs (default
-#                        /tmp/quillet-bench-rtf); they are made by bench/make-big-rtf.py, which
-#                        needs pandoc and python3, and remade when that script changes
-#   QUILLET_BENCH_RUNS   runs of each Quillet conversion (default 3): the fastest counts, as the
-#                        machine may be busy; pandoc and LibreOffice take long enough to run once
+#   QUILLET_BENCH_BUILD     build folder (default build-bench, Release, like bench/startup.sh)
+#   QUILLET_BENCH_BASELINE  a quillet binary to measure alongside (optional)
+#   QUILLET_BENCH_DATA      where the generated notes are kept between runs (default
+#                           /tmp/quillet-bench-rtf); they are made by bench/make-big-rtf.py, which
+#                           needs pandoc and python3, and remade when that script changes
+#   QUILLET_BENCH_BIG_MB    size of the big note (default 50; 200 for the largest goal)
+#   QUILLET_BENCH_RUNS      runs of each Quillet conversion (default 5): the median counts;
+#                           pandoc and LibreOffice take long enough to run once
 # MB is 10^6 bytes. The inputs are read once into the page cache first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD=${QUILLET_BENCH_BUILD:-build-bench}
 DATA=${QUILLET_BENCH_DATA:-/tmp/quillet-bench-rtf}
-RUNS=${QUILLET_BENCH_RUNS:-3}
+RUNS=${QUILLET_BENCH_RUNS:-5}
+BIG_MB=${QUILLET_BENCH_BIG_MB:-50}
+BASELINE=${QUILLET_BENCH_BASELINE:-}
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -40,8 +52,8 @@ QUILLET=$(readlink -f "$BUILD/quillet")
 mkdir -p "$DATA"
 stamp=$(sha1sum bench/make-big-rtf.py | cut -c1-10)
 SMALL=note-5mb-$stamp.rtf
-BIG=note-50mb-$stamp.rtf
-for pair in "5:$SMALL" "50:$BIG"; do
+BIG=note-${BIG_MB}mb-$stamp.rtf
+for pair in "5:$SMALL" "$BIG_MB:$BIG"; do
     if [ ! -s "$DATA/${pair#*:}" ]; then
         echo "Generating ${pair%%:*} MB note in $DATA (once)..."
         bench/make-big-rtf.py "${pair%%:*}" "$DATA/${pair#*:}"
@@ -53,17 +65,17 @@ trap 'rm -rf "$TMP"' EXIT
 cat "$DATA/$SMALL" "$DATA/$BIG" >/dev/null
 
 bytes() { stat -c %s "$1"; }
-RESULTS=$TMP/results # label, input bytes, seconds, peak RSS kB
+RESULTS=$TMP/results # label, input bytes, wall seconds, CPU seconds, peak RSS kB
 
 # measure LABEL INPUT OUTPUT COMMAND...: runs the command in $DATA, where the input sits, and
-# records its wall time and peak RSS; the output must exist and hold something afterwards.
+# records its wall and CPU time and peak RSS; the output must exist and hold something afterwards.
 measure() {
     local label=$1 input=$2 output=$3
     shift 3
     rm -f "$output"
     local start end
     start=$(date +%s.%N)
-    if ! (cd "$DATA" && /usr/bin/time -v -o "$TMP/time.txt" "$@" >"$TMP/out.txt" 2>&1); then
+    if ! (cd "$DATA" && /usr/bin/time -f '%U %S %M' -o "$TMP/time.txt" "$@" >"$TMP/out.txt" 2>&1); then
         echo "$label: failed" >&2
         cat "$TMP/out.txt" "$TMP/time.txt" >&2
         return 1
@@ -74,22 +86,42 @@ measure() {
         cat "$TMP/out.txt" >&2
         return 1
     fi
-    local rss
-    rss=$(awk -F': ' '/Maximum resident set size/ {print $2}' "$TMP/time.txt")
-    echo "$label $(bytes "$DATA/$input") $(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}') $rss" >>"$RESULTS"
-    echo "  $label: $(bytes "$output") bytes of text written"
+    local cpu rss
+    cpu=$(awk '{printf "%.3f", $1 + $2}' "$TMP/time.txt")
+    rss=$(awk '{print $3}' "$TMP/time.txt")
+    echo "$label $(bytes "$DATA/$input") $(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.3f", b - a}') $cpu $rss" >>"$RESULTS"
 }
 
-echo "Quillet ($QUILLET), best of $RUNS"
+# The text -> RTF input: the big note's own text, made once by the build being measured.
+BIGTXT=${BIG%.rtf}.txt
+[ -s "$DATA/$BIGTXT" ] || (cd "$DATA" && "$QUILLET" "/$BIG/$BIGTXT")
+cat "$DATA/$BIGTXT" >/dev/null
 # A one-line note shows what the process costs before any input: on small inputs that fixed part
 # dominates the memory per MB.
 printf '{\\rtf1\\ansi one line\\par}' >"$DATA/note-tiny.rtf"
-# The command line splits at "/", so the names are plain names in the current folder.
+
+# jobs WHO BINARY: one run of every job. The command line splits at "/", so the names are plain
+# names in the current folder.
+jobs() {
+    local who=$1 bin=$2
+    measure "$who:rtf-text-big" "$BIG" "$DATA/out-$who.txt" "$bin" "/$BIG/out-$who.txt"
+    measure "$who:rtf-text-5MB" "$SMALL" "$DATA/out-$who-5.txt" "$bin" "/$SMALL/out-$who-5.txt"
+    measure "$who:rtf-text-tiny" note-tiny.rtf "$DATA/out-$who-tiny.txt" "$bin" "/note-tiny.rtf/out-$who-tiny.txt"
+    measure "$who:text-rtf-big" "$BIGTXT" "$DATA/out-$who-t.rtf" "$bin" "/$BIGTXT/out-$who-t.rtf"
+    measure "$who:rtf-rtf-big" "$BIG" "$DATA/out-$who-r.rtf" "$bin" "/$BIG/out-$who-r.rtf"
+}
+
+echo "Quillet ($QUILLET)${BASELINE:+ against the baseline $BASELINE}, $RUNS runs each, alternated"
 for _ in $(seq "$RUNS"); do
-    measure quillet-50MB "$BIG" "$DATA/out-quillet-50.txt" "$QUILLET" "/$BIG/out-quillet-50.txt"
-    measure quillet-5MB "$SMALL" "$DATA/out-quillet-5.txt" "$QUILLET" "/$SMALL/out-quillet-5.txt"
-    measure quillet-tiny note-tiny.rtf "$DATA/out-quillet-tiny.txt" "$QUILLET" /note-tiny.rtf/out-quillet-tiny.txt
+    jobs new "$QUILLET"
+    [ -z "$BASELINE" ] || jobs old "$BASELINE"
 done
+if [ -n "$BASELINE" ]; then
+    for out in out-X.txt out-X-5.txt out-X-t.rtf out-X-r.rtf; do
+        cmp -s "$DATA/${out/X/new}" "$DATA/${out/X/old}" \
+            || echo "NOTE: ${out/X/new} differs from the baseline's output" >&2
+    done
+fi
 
 if command -v pandoc >/dev/null; then
     echo "pandoc $(pandoc --version | head -1 | cut -d' ' -f2)"
@@ -110,37 +142,49 @@ else
 fi
 
 echo
-awk '
-    # A label measured more than once keeps its fastest time and its highest peak.
-    !($1 in index_of) { n = ++count; index_of[$1] = n; label[n] = $1; mb[n] = $2 / 1e6; secs[n] = $3; rss[n] = $4 / 1000; next }
-    { n = index_of[$1]; if ($3 < secs[n]) secs[n] = $3; if ($4 / 1000 > rss[n]) rss[n] = $4 / 1000 }
+awk -v baseline="$BASELINE" '
+    function median(list,    n, v, i, j, t) {
+        n = split(list, v, " ")
+        for (i = 2; i <= n; ++i)
+            for (j = i; j > 1 && v[j - 1] + 0 > v[j] + 0; --j) { t = v[j]; v[j] = v[j - 1]; v[j - 1] = t }
+        return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+    }
+    # A label measured more than once keeps the median of its times and its highest peak.
+    !($1 in seen) { seen[$1] = 1; order[++count] = $1; mb[$1] = $2 / 1e6 }
+    { wall[$1] = wall[$1] " " $3; cpu[$1] = cpu[$1] " " $4; if ($5 / 1000 > rss[$1]) rss[$1] = $5 / 1000 }
     END {
-        printf "%-17s %8s %9s %9s %12s %11s %11s %11s\n", "run", "input MB", "seconds", "MB/s",
-            "peak RSS MB", "RSS/input", "t/Quillet", "RSS/Quillet"
-        q = index_of["quillet-5MB"]
+        printf "%-24s %8s %8s %9s %8s %9s %9s\n", "run (median)", "input MB", "CPU s", "MB/s CPU",
+            "wall s", "peak MB", "RSS/input"
         for (i = 1; i <= count; ++i) {
-            if (label[i] == "quillet-tiny")
+            l = order[i]
+            c[l] = median(cpu[l]); w[l] = median(wall[l])
+            printf "%-24s %8.1f %8.3f %9.1f %8.3f %9.1f %9.2f\n", l, mb[l], c[l],
+                (c[l] > 0 ? mb[l] / c[l] : 0), w[l], rss[l], rss[l] / mb[l]
+        }
+        print ""
+        for (i = 1; i <= count; ++i) {
+            l = order[i]
+            if (l !~ /^new:/ || l ~ /tiny/)
                 continue
-            printf "%-17s %8.1f %9.3f %9.1f %12.1f %11.2f", label[i], mb[i], secs[i],
-                mb[i] / secs[i], rss[i], rss[i] / mb[i]
-            if (label[i] ~ /-5MB$/)
-                printf " %11.2f %11.2f", secs[i] / secs[q], rss[i] / rss[q]
+            goal = l ~ /rtf-text/ ? 500 : l ~ /text-rtf/ ? 200 : 0
+            speed = mb[l] / c[l]
+            printf "%-24s %7.1f MB/s CPU", l, speed
+            if (goal)
+                printf " (goal >= %d: %s)", goal, (speed >= goal ? "met" : "NOT met")
+            printf ";  peak RSS %.2fx input (goal <= 2: %s)", rss[l] / mb[l], (rss[l] / mb[l] <= 2 ? "met" : "NOT met")
+            o = l; sub(/^new:/, "old:", o)
+            if (o in seen)
+                printf ";  against the baseline: %.2fx faster, %.2fx the memory", c[o] / c[l], rss[l] / rss[o]
             printf "\n"
         }
-        print ""
-        print "(t/Quillet and RSS/Quillet: against Quillet on the same 5 MB note; above 1 means Quillet is faster or smaller)"
-        print ""
-        t = index_of["quillet-tiny"]
-        printf "Quillet on a one-line note: %.3f s, peak RSS %.1f MB (the fixed cost of the process)\n\n", secs[t], rss[t]
-        for (i = 1; i <= count; ++i) {
-            if (label[i] !~ /^quillet-[0-9]/)
-                continue
-            speed = mb[i] / secs[i]
-            printf "%-17s speed %7.1f MB/s (target >= 100): %s;  peak RSS %.2fx input (target <= 2): %s\n",
-                label[i], speed, (speed >= 100 ? "met" : "NOT met"), rss[i] / mb[i], \
-                (rss[i] / mb[i] <= 2 ? "met" : "NOT met")
-        }
-        b = index_of["quillet-50MB"]
-        printf "linearity: 50 MB took %.2fx the time of 5 MB for %.2fx the input (ideal: equal)\n",
-            secs[b] / secs[q], mb[b] / mb[q]
+        if ("new:rtf-text-tiny" in seen)
+            printf "\nQuillet on a one-line note: %.3f s CPU, peak RSS %.1f MB (the fixed cost of the process)\n",
+                c["new:rtf-text-tiny"], rss["new:rtf-text-tiny"]
+        if ("pandoc-5MB" in seen)
+            printf "pandoc on the 5 MB note: %.2fx the CPU time of Quillet\n", c["pandoc-5MB"] / c["new:rtf-text-5MB"]
+        if ("libreoffice-5MB" in seen)
+            printf "LibreOffice on the 5 MB note: %.2fx the CPU time of Quillet\n", c["libreoffice-5MB"] / c["new:rtf-text-5MB"]
+        b = "new:rtf-text-big"; s = "new:rtf-text-5MB"
+        printf "linearity: the big note took %.2fx the CPU time of the 5 MB one for %.2fx the input (ideal: equal)\n",
+            c[b] / c[s], mb[b] / mb[s]
     }' "$RESULTS"

@@ -4,6 +4,8 @@
 #include "documents/CodePages.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace quillet::rich {
@@ -131,6 +133,13 @@ void PlainTextSink::endDocument(const QString &)
 
 namespace {
 constexpr qsizetype kWriteChunk = 1 << 20;
+
+inline bool isAscii4(const char16_t *p)
+{
+    std::uint64_t units;
+    std::memcpy(&units, p, sizeof units);
+    return (units & 0xFF80FF80FF80FF80ULL) == 0;
+}
 } // namespace
 
 EncodedTextSink::EncodedTextSink(QIODevice &device, bool utf8)
@@ -169,6 +178,17 @@ void EncodedTextSink::put(QStringView text)
     char *out = m_buffer.data() + used;
     if (!m_utf8) {
         for (; p < end; ++p) {
+            // Four ASCII characters at a time: most text is ASCII.
+            while (end - p >= 4 && isAscii4(p)) {
+                out[0] = char(p[0]);
+                out[1] = char(p[1]);
+                out[2] = char(p[2]);
+                out[3] = char(p[3]);
+                out += 4;
+                p += 4;
+            }
+            if (p == end)
+                break;
             const char16_t c = *p;
             if (c < 0x80) {
                 *out++ = char(c);
@@ -185,6 +205,16 @@ void EncodedTextSink::put(QStringView text)
         }
     } else {
         for (; p < end; ++p) {
+            while (m_highSurrogate == 0 && end - p >= 4 && isAscii4(p)) {
+                out[0] = char(p[0]);
+                out[1] = char(p[1]);
+                out[2] = char(p[2]);
+                out[3] = char(p[3]);
+                out += 4;
+                p += 4;
+            }
+            if (p == end)
+                break;
             char32_t c = *p;
             if (c < 0x80 && m_highSurrogate == 0) {
                 *out++ = char(c);

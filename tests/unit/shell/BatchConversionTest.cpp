@@ -3,6 +3,7 @@
 
 #include "documents/FileIO.h"
 #include "documents/Rtf.h"
+#include "documents/TextEncoding.h"
 
 #include <QDir>
 #include <QFile>
@@ -206,4 +207,53 @@ TEST_F(ConversionTest, RtfToRtfKeepsTableLinkAndPicture)
     ASSERT_TRUE(runs[3].image.has_value());
     EXPECT_EQ(runs[3].image->data, QByteArray::fromHex("89504e470d0a1a0a"));
     EXPECT_EQ(runs[3].image->widthTwips, 30);
+}
+
+// Conversions to RTF write as they read, a paragraph at a time; the bytes must be exactly those of
+// the whole document written at once, which is what the editor saves.
+TEST_F(ConversionTest, StreamedRtfOutputIsTheWholeDocumentsBytes)
+{
+    // Past the writer's one-megabyte piece, so the output reaches the file in several writes.
+    const QByteArray manyLines = QByteArray("a line of text {with} \\ marks\t\xc3\xa9\r\n").repeated(40000);
+    const QByteArray longLine = QByteArray("caf\xe9 \x80 ").repeated(400000); // Windows-1252, no break
+    struct Case
+    {
+        const char *name;
+        QByteArray source;
+    };
+    const Case cases[] = {
+        { "empty text", "" },
+        { "line ends of every kind", "one\r\ntwo\nthree\rfour\n\r\nfive\r\n" },
+        { "ASCII only", "plain 7-bit text\nsecond\n" },
+        { "UTF-8 with a BOM", "\xef\xbb\xbf\xd0\x96 first\n\xe2\x82\xac second" },
+        { "only a BOM", "\xef\xbb\xbf" },
+        { "a BOM then bytes that are no UTF-8", "\xef\xbb\xbf ok\n\xe9t\xe9\n\xe2\x82" },
+        { "UTF-8 outside the BMP", "smile \xf0\x9f\x98\x80\n\xe2\x80\xa8 sep" },
+        { "Windows-1252", "caf\xe9\r\n\x93quoted\x94\r\n" },
+        { "many lines", manyLines },
+        { "one long line", longLine },
+        { "RTF with fonts, colours, bullets, numbers and a link",
+            "{\\rtf1\\ansi\\deff1{\\fonttbl{\\f0 Arial;}{\\f1 Times;}{\\f2 Courier;}}"
+            "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}"
+            "\\f0 A {\\f2\\cf2 mono} {\\highlight1 lit}\\par"
+            "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt}\\li360 bullet\\par"
+            "\\pard{\\*\\pn\\pnlvlbody\\pndec} one\\par two\\par"
+            "\\pard x{\\super 2} {\\field{\\*\\fldinst{HYPERLINK \"https://e.org/\"}}{\\fldrslt "
+            "site}}\\par}" },
+        { "RTF with tables before, between and after text",
+            "{\\rtf1\\ansi\\trowd\\cellx1000\\cellx2000\\pard\\intbl a\\cell b\\par c\\cell\\row"
+            "\\pard mid\\par\\trowd\\trqc\\cellx500\\pard\\intbl\\qc z\\cell\\row}" },
+        { "RTF of many paragraphs",
+            "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}" + QByteArray(manyLines).replace("\r\n", "\\par ") + "}" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("in", c.source);
+        const ConversionResult result = ConvertFromCommandLine({ path("in"), path("out.rtf") });
+        ASSERT_EQ(result.exitCode, 0) << result.error.toStdString();
+        const rich::Document whole = rich::looksLikeRtf(c.source)
+            ? rich::readRtf(c.source)
+            : rich::fromPlainText(decodeText(c.source).text);
+        EXPECT_EQ(read("out.rtf"), rich::writeRtf(whole));
+    }
 }
