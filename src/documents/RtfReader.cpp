@@ -437,6 +437,29 @@ constexpr ByteClasses makeByteClasses()
 
 constexpr ByteClasses kBytes = makeByteClasses();
 
+// Where a run of plain bytes starting at `p` ends: eight bytes at a time while none of them is
+// markup, a control byte or beyond ASCII, then byte by byte. Text between control words is most
+// of a file.
+inline const char *plainSpanEnd(const char *p, const char *end)
+{
+    constexpr std::uint64_t kOnes = ~std::uint64_t(0) / 255;
+    constexpr std::uint64_t kHighs = kOnes * 0x80;
+    const auto hasZero = [](std::uint64_t x) { return (x - kOnes) & ~x & kHighs; };
+    while (end - p >= 8) {
+        std::uint64_t x;
+        std::memcpy(&x, p, sizeof x);
+        const std::uint64_t below = (x - kOnes * 0x20) & ~x & kHighs; // a byte < 0x20
+        const std::uint64_t above = ((x + kOnes * (127 - 0x7E)) | x) & kHighs; // a byte > 0x7E
+        if (below | above | hasZero(x ^ (kOnes * '\\')) | hasZero(x ^ (kOnes * '{'))
+            | hasZero(x ^ (kOnes * '}')))
+            break;
+        p += 8;
+    }
+    while (p < end && kBytes.plain[quint8(*p)])
+        ++p;
+    return p;
+}
+
 inline bool isAlpha(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -1335,9 +1358,8 @@ void RtfParser::handleText()
                 continue;
             }
             const char *begin = p;
-            do
-                ++p;
-            while (p < m_end && kBytes.plain[quint8(*p)]);
+            ++p;
+            p = plainSpanEnd(p, m_end);
             prepareRun();
             m_runText.append(QLatin1StringView(begin, p - begin));
             continue;
