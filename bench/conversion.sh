@@ -21,6 +21,7 @@
 #   QUILLET_BENCH_BIG_MB    size of the big note (default 50; 200 for the largest goal)
 #   QUILLET_BENCH_RUNS      runs of each Quillet conversion (default 5): the median counts;
 #                           pandoc and LibreOffice take long enough to run once
+#   QUILLET_BENCH_OTHERS    0 to leave pandoc and LibreOffice out (default 1)
 # MB is 10^6 bytes. The inputs are read once into the page cache first.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -29,6 +30,7 @@ DATA=${QUILLET_BENCH_DATA:-/tmp/quillet-bench-rtf}
 RUNS=${QUILLET_BENCH_RUNS:-5}
 BIG_MB=${QUILLET_BENCH_BIG_MB:-50}
 BASELINE=${QUILLET_BENCH_BASELINE:-}
+OTHERS=${QUILLET_BENCH_OTHERS:-1}
 
 sudo=""
 [ "$(id -u)" -ne 0 ] && sudo="sudo"
@@ -123,14 +125,18 @@ if [ -n "$BASELINE" ]; then
     done
 fi
 
-if command -v pandoc >/dev/null; then
+if [ "$OTHERS" = 0 ]; then
+    echo "pandoc and LibreOffice: left out (QUILLET_BENCH_OTHERS=0)"
+elif command -v pandoc >/dev/null; then
     echo "pandoc $(pandoc --version | head -1 | cut -d' ' -f2)"
     measure pandoc-5MB "$SMALL" "$DATA/out-pandoc-5.txt" pandoc -f rtf -t plain "$SMALL" -o out-pandoc-5.txt
 else
     echo "pandoc: not installed, skipped"
 fi
 
-if command -v soffice >/dev/null; then
+if [ "$OTHERS" = 0 ]; then
+    :
+elif command -v soffice >/dev/null; then
     echo "LibreOffice (its start-up is part of the time, as it is for Quillet)"
     # A private profile, made once beforehand so the timed run does not include creating it.
     LO=(soffice "-env:UserInstallation=file://$TMP/lo-profile" --headless --convert-to txt:Text --outdir "$TMP/lo")
