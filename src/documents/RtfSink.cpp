@@ -194,7 +194,8 @@ void EncodedTextSink::put(QStringView text)
                 *out++ = char(c);
                 continue;
             }
-            const int byte = codepages::toWindows1252(c);
+            // Windows-1252 is Latin-1 from 0xA0 up, most of the accented letters.
+            const int byte = c >= 0xA0 && c <= 0xFF ? int(c) : codepages::toWindows1252(c);
             if (byte < 0) {
                 m_needsUtf8 = true;
                 m_buffer.resize(used);

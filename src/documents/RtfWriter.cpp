@@ -488,7 +488,8 @@ void RtfWriter::writeTextPiece(QStringView text, bool fontName)
             needDelimiter = true;
             continue;
         }
-        const int byte = c >= 0x80 ? codepages::toWindows1252(c) : -1;
+        // Windows-1252 is Latin-1 from 0xA0 up, most of the accented letters.
+        const int byte = c >= 0xA0 && c <= 0xFF ? int(c) : c >= 0x80 ? codepages::toWindows1252(c) : -1;
         if (byte >= 0) {
             out[0] = '\\';
             out[1] = '\'';

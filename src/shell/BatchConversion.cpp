@@ -129,10 +129,12 @@ std::optional<ConversionResult> convertTextToRtf(QByteArrayView bytes, const QSt
                 paragraph.runs.push_back(rich::Run { std::move(text), {}, {}, std::nullopt });
             writer.write(paragraph);
         };
-        for (const char *p = begin; p < end && writer.ok(); ++p) {
+        for (const char *p = begin; p < end; ++p) {
             if (*p != '\r' && *p != '\n')
                 continue;
             writeLine(p);
+            if (!writer.ok())
+                break;
             if (*p == '\r' && p + 1 < end && p[1] == '\n')
                 ++p;
             line = p + 1;
