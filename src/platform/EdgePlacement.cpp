@@ -1,6 +1,7 @@
 // Which screen edge a docked window belongs to.
 #include "platform/EdgePlacement.h"
 
+#include <algorithm>
 #include <array>
 
 namespace quillet::platform {
@@ -54,6 +55,13 @@ EdgePlacement placeOnEdge(const QRect &window, const QSize &screen, std::optiona
         edge = edges[std::size_t(best)];
     }
     return { edge, distanceFrom(edge, window, screen), window.size() };
+}
+
+QPoint popupOffset(const QRect &popup, const QRect &output)
+{
+    const QPoint offset = popup.topLeft() - output.topLeft();
+    return { std::max(0, std::min(offset.x(), output.width() - popup.width())),
+        std::max(0, std::min(offset.y(), output.height() - popup.height())) };
 }
 
 } // namespace quillet::platform

@@ -2,6 +2,7 @@
 // and a distance from it rather than by coordinates (a Wayland layer surface).
 #pragma once
 
+#include <QPoint>
 #include <QRect>
 #include <QSize>
 
@@ -25,5 +26,10 @@ struct EdgePlacement
 // flips it to the opposite side; otherwise it is the nearest edge, and at a corner the one across
 // the window's thin side.
 EdgePlacement placeOnEdge(const QRect &window, const QSize &screen, std::optional<ScreenEdge> previous);
+
+// Where a popup (a menu, a tool tip) at `popup` (screen coordinates) goes on the output `output`:
+// its distance from the output's top-left corner, moved so that the whole popup stays on the
+// output (its top-left corner wins when it is larger than the output).
+QPoint popupOffset(const QRect &popup, const QRect &output);
 
 } // namespace quillet::platform

@@ -1,6 +1,7 @@
 // Window placement on Wayland compositors that offer the layer shell.
 #include "platform/wayland/WaylandWindowSystem.h"
 
+#include "platform/wayland/LayerPopups.h"
 #include "platform/wayland/LayerStrip.h"
 
 #include <QGuiApplication>
@@ -101,11 +102,17 @@ std::unique_ptr<WaylandWindowSystem> WaylandWindowSystem::create(QString *whyNot
     system->m_shell = globals.shell;
     system->m_shellVersion = globals.version;
     system->m_compositor = globals.compositor;
+    system->m_popups = std::make_unique<LayerPopups>(
+        LayerShellConnection { display, system->m_queue, globals.shell, globals.version });
+    if (QCoreApplication::instance())
+        QCoreApplication::instance()->installEventFilter(system->m_popups.get());
     return system;
 }
 
 WaylandWindowSystem::~WaylandWindowSystem()
 {
+    // Popups and strips give up their layer surfaces before the shell goes.
+    m_popups.reset();
     m_strips.clear();
     if (m_shell) {
         if (m_shellVersion >= ZWLR_LAYER_SHELL_V1_DESTROY_SINCE_VERSION)

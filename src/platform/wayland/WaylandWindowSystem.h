@@ -21,6 +21,7 @@ struct zwlr_layer_shell_v1;
 
 namespace quillet::platform {
 
+class LayerPopups;
 class LayerStrip;
 
 // Qt 6.4 has no layer-shell API. Qt is asked (QT_WAYLAND_USE_BYPASSWINDOWMANAGERHINT, set before
@@ -64,6 +65,8 @@ private:
     wl_compositor *m_compositor = nullptr;
     uint32_t m_shellVersion = 0;
     std::vector<std::unique_ptr<LayerStrip>> m_strips;
+    // Watches the whole application for menus and tool tips shown over the strip.
+    std::unique_ptr<LayerPopups> m_popups;
     // Where windows were placed before they became strips.
     QHash<QWidget *, QRect> m_placed;
 };

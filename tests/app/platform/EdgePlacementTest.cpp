@@ -57,3 +57,38 @@ INSTANTIATE_TEST_SUITE_P(Windows, EdgePlacementTest, ::testing::ValuesIn(Cases),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 } // namespace
+
+namespace {
+
+using quillet::platform::popupOffset;
+
+struct PopupCase
+{
+    const char *name;
+    QRect popup;
+    QRect output;
+    QPoint offset;
+};
+
+class PopupOffsetTest : public ::testing::TestWithParam<PopupCase>
+{ };
+
+TEST_P(PopupOffsetTest, KeepsThePopupOnTheOutput)
+{
+    const PopupCase &c = GetParam();
+    EXPECT_EQ(popupOffset(c.popup, c.output), c.offset);
+}
+
+const PopupCase PopupCases[] = {
+    { "inside", { 300, 200, 180, 240 }, { 0, 0, 1280, 800 }, { 300, 200 } },
+    { "pastTheRightAndBottom", { 1200, 700, 180, 240 }, { 0, 0, 1280, 800 }, { 1100, 560 } },
+    { "leftOfAndAboveTheOutput", { -20, -5, 180, 240 }, { 0, 0, 1280, 800 }, { 0, 0 } },
+    // A second output to the right: the distance is from its own corner.
+    { "onASecondOutput", { 1500, 100, 180, 240 }, { 1280, 0, 1024, 768 }, { 220, 100 } },
+    { "largerThanTheOutput", { 50, 50, 1400, 900 }, { 0, 0, 1280, 800 }, { 0, 0 } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Popups, PopupOffsetTest, ::testing::ValuesIn(PopupCases),
+    [](const ::testing::TestParamInfo<PopupCase> &info) { return std::string(info.param.name); });
+
+} // namespace
