@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The strip under a real wlroots compositor: a headless sway, 1280x800. Quillet must dock as a layer
 # surface at each edge, grow and shrink there, stay out of the window tree and on every workspace,
-# take the keyboard while the editor is out and give it back, and come up from a sway key binding.
+# take the keyboard while the editor is out and give it back, and come up from a sway key binding;
+# its command menu must show above it and work from the keyboard.
 # Usage: tests/e2e/wayland.sh path/to/quillet
 #
 # sway refuses to run as root: as root this script runs it, and Quillet with it, as an unprivileged
@@ -249,6 +250,32 @@ check "the editor is out for the search" wl_box_is "search-editor" "0 80 643 640
 # One wtype for the lot, pausing between keys: one keyboard throughout, as a user has.
 as_user wtype -s 200 -M ctrl f -m ctrl -s 700 "three" -s 300 -k Return -s 700 "X" -s 300 -k Escape
 check "the search box took the word and Return, the editor the next key" wl_wait_note "one two X"
+wl_quit
+
+# --- the command menu over the editor (F10): an overlay surface of its own. Without a pointer Qt
+# puts it at the output's top-left corner, over the background above the editor and over the
+# editor's red page. A key chosen in it acts (U undoes the X typed before), a submenu opens beside
+# it, Escape closes one level at a time and the editor keeps the keyboard afterwards (Y).
+# One wtype for the lot: a keyboard that goes away takes the open menu with it. The checks fall in
+# its pauses.
+wl_config Left
+wl_launch
+check "the strip is up for the menu" wl_box_is "menu-strip" "0 80 6 640"
+wl_launch
+check "the editor is out for the menu" wl_box_is "menu-editor" "0 80 643 640"
+as_user wtype -s 300 X -s 300 -k F10 -s 4000 u -s 2500 -k F10 -s 1500 e -s 4000 -k Escape -s 4000 \
+    -k Escape -s 2500 Y -s 300 -k Escape &
+WTYPE=$!
+check "F10 shows the command menu" wl_wait_pixel menu-open 100 40 ffffff
+check "the menu lies at the output's top-left corner, partly over the editor" wl_box_is menu-open "0 0 643 720"
+check "U chooses Undo, which closes the menu" wl_wait_pixel menu-chosen 100 40 "${BG#\#}"
+# The submenu's first item is highlighted (Fusion's highlight) where the editor's page was.
+check "E opens the Edit submenu beside the menu" wl_wait_pixel submenu 350 150 308cc6
+check "Esc closes the submenu only" wl_wait_pixel submenu-closed 350 150 ff0000
+check "the menu is still up then" wl_pixel_is "$E2E_OUT/wayland-submenu-closed.png" 100 40 ffffff
+check "a second Esc closes the menu and leaves the editor out" wl_box_is menu-escaped "0 80 643 640"
+wait "$WTYPE"
+check "Undo acted on the note and the editor had the keyboard back" wl_wait_note "Yone"
 wl_quit
 
 # --- a panel that reserves room (swaybar at the top): the work area is what it leaves, so the strip
